@@ -1,0 +1,31 @@
+# Set-up, build, run and test. `make run` and `make test` do everything on a fresh Debian 12.
+BUILD_DIR ?= build
+TEST_DIR ?= build/test
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup configure build run test test-build clean
+
+all: build
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD_DIR)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/bin/docview
+
+# Tests run on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-build: setup
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DDOCVIEW_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+
+test: test-build
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+clean:
+	rm -rf $(BUILD_DIR)

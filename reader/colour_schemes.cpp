@@ -1,0 +1,43 @@
+// The colour scheme table.
+#include "reader/colour_schemes.h"
+
+#include <array>
+
+namespace dv {
+
+namespace {
+
+constexpr std::array<ColourScheme, kSchemeCount> kSchemes = {{
+    {0x07, 0x0E, 0x70},  // 0
+    {0x07, 0x0C, 0x80},  // 1
+    {0x07, 0x0C, 0x40},  // 2
+    {0x07, 0x0E, 0x80},  // 3
+    {0x07, 0x0F, 0x1E},  // 4
+    {0x0F, 0x0E, 0x4F},  // 5
+    {0x02, 0x03, 0x80},  // 6
+    {0x0E, 0x0F, 0x1F},  // 7
+    {0x03, 0x0F, 0x90},  // 8
+    {0x03, 0x0F, 0x30},  // 9
+    {0x1F, 0x1E, 0x90},  // 10
+    {0x1F, 0x1E, 0x70},  // 11
+    {0x1F, 0x1E, 0x30},  // 12
+    {0x1E, 0x1F, 0x70},  // 13
+    {0x1A, 0x1F, 0x90},  // 14
+    {0x9F, 0x9E, 0x70},  // 15
+    {0x5E, 0x5F, 0x40},  // 16
+    {0x8F, 0x8E, 0x70},  // 17
+    {0x6E, 0x6F, 0x40},  // 18
+}};
+
+}  // namespace
+
+ColourScheme SchemeFor(std::uint8_t n) { return kSchemes[n < kSchemeCount ? n : kSchemeCount - 1]; }
+
+void SetColourScheme(ReaderGlobals& g, std::uint8_t n) {
+  const ColourScheme s = SchemeFor(n);
+  g.normalAttr = s.normalAttr;
+  g.highlightAttr = s.highlightAttr;
+  g.barAttr = s.barAttr;
+}
+
+}  // namespace dv

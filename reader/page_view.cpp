@@ -1,0 +1,93 @@
+// The page view: the row renderer, page redraw, one-row scroll and the position indicator.
+#include "reader/page_view.h"
+
+#include "reader/key_loop.h"
+#include "screen/cursor.h"
+#include "screen/screen_layer.h"
+
+namespace dv {
+
+namespace {
+
+// Writes count blanks from the current column, never beyond column 80.
+void WriteBlanks(Viewer& v, std::uint8_t row, int count) {
+  ViewerState& s = v.vs;
+  const int room = kScreenColumns + 1 - s.column;
+  if (count > room) count = room;
+  if (count > 0) FastWrite(v.con, s.column, row, v.con.currentAttr, MakeFill(' ', count));
+}
+
+}  // namespace
+
+void DrawRow(Viewer& v, std::uint8_t row) {
+  ViewerState& s = v.vs;
+  Console& con = v.con;
+  s.column = 1;
+  if (row == 2) con.currentAttr = v.g.normalAttr;
+  // Past the last line a row is blank, except for the new top row of a scroll up.
+  if (s.bottomLine + 1 > s.lineCount && s.key != kScanUp) {
+    FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
+    ++s.bottomLine;
+    return;
+  }
+  WriteBlanks(v, row, v.g.leftMargin);
+  s.column = static_cast<std::uint16_t>(s.column + v.g.leftMargin);
+  while (s.drawPos <= s.docEnd && s.doc[s.drawPos] != kCodeLineEnd) {
+    const std::uint8_t c = s.doc[s.drawPos];
+    if (c == kCodeLinkMarker) {
+      ++s.drawPos;
+      while (s.drawPos <= s.docEnd && IsDigit(s.doc[s.drawPos])) ++s.drawPos;
+      continue;
+    }
+    if (IsStyleCode(c)) {
+      ++s.drawPos;
+      con.currentAttr = IsStyleOn(c) ? v.g.highlightAttr : v.g.normalAttr;
+      continue;
+    }
+    if (s.column > kScreenColumns) {
+      // A line wider than the screen (only a damaged image has one) is cut at column 80.
+      ++s.drawPos;
+      continue;
+    }
+    if (c == kCodeTab) {
+      WriteBlanks(v, row, 8);
+      s.column = static_cast<std::uint16_t>(s.column + 8);
+    } else {
+      const char glyph = static_cast<char>(c);
+      FastWrite(con, s.column, row, con.currentAttr, std::string_view(&glyph, 1));
+      ++s.column;
+    }
+    ++s.drawPos;
+  }
+  if (s.column <= kScreenColumns) WriteBlanks(v, row, kScreenColumns + 1 - s.column);
+  ++s.drawPos;
+  ++s.bottomLine;
+}
+
+void RedrawPage(Viewer& v) {
+  for (std::uint8_t row = 2; row <= 24; ++row) DrawRow(v, row);
+}
+
+void ScrollBody(Viewer& v, bool down) {
+  SetTextWindow(v.con, 1, 2, 80, 24);
+  MoveCursor(v.con, 1, 1);
+  if (down) {
+    OpenLine(v.con);
+  } else {
+    CloseLine(v.con);
+  }
+  SetTextWindow(v.con, 1, 1, 80, 25);
+}
+
+void ShowPosition(Viewer& v) {
+  Console& con = v.con;
+  const std::uint8_t kept = con.currentAttr;
+  con.currentAttr = v.g.barAttr;
+  FastWrite(con, 1, 25, con.currentAttr, v.vs.bottomLine < v.vs.lineCount ? " More.." : " End   ");
+  MoveCursor(con, 76, 25);
+  WriteNumber(con, con.standardOutput, v.vs.bottomLine, 4);
+  FastWrite(con, 80, 25, con.currentAttr, " ");
+  con.currentAttr = kept;
+}
+
+}  // namespace dv

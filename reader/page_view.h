@@ -1,0 +1,15 @@
+// The page view: rows 2 .. 24 of the screen, drawn from the document by line.
+#pragma once
+
+#include <cstdint>
+
+#include "reader/viewer_state.h"
+
+namespace dv {
+
+void DrawRow(Viewer& v, std::uint8_t row);
+void RedrawPage(Viewer& v);
+void ScrollBody(Viewer& v, bool down);
+void ShowPosition(Viewer& v);
+
+}  // namespace dv

@@ -1,0 +1,163 @@
+// Reader start-up and shutdown: adapter class, colours, the header line, the line and menu
+// tables, the title bar, the first page; and the screen given back at Esc.
+#include "reader/startup.h"
+
+#include <algorithm>
+
+#include "reader/colour_schemes.h"
+#include "reader/key_loop.h"
+#include "reader/page_view.h"
+#include "reader/status_bar.h"
+#include "screen/cursor.h"
+#include "screen/screen_layer.h"
+
+namespace dv {
+
+namespace {
+
+// docLength outside 2 .. 10000 (a damaged image) is taken as the nearest valid length.
+std::uint16_t SafeDocLength(const DocumentImageView& image) {
+  return std::clamp<std::uint16_t>(image.DocLength(), 1, kDocTextSize);
+}
+
+}  // namespace
+
+void ApplyColourParameter(Viewer& v) {
+  if (ArgumentCount(v.con) != 1) return;
+  v.vs.paramText = ArgumentText(v.con, 1);
+  v.g.colourParameter = TextToNumber(v.vs.paramText, v.g.parseCode);
+  if (v.g.parseCode != 0 || v.g.colourParameter < 0 || v.g.colourParameter > 18) {
+    TextChannel& out = v.con.standardOutput;
+    WriteLineEnd(v.con, out);
+    WriteText(v.con, out, "Valid colours 0..");
+    WriteNumber(v.con, out, 18);
+    WriteLineEnd(v.con, out);
+    // A usage error, not a success: the exit code tells the shell.
+    ExitProgram(v.con, 2);
+  }
+  SetColourScheme(v.g, static_cast<std::uint8_t>(v.g.colourParameter));
+}
+
+void ScanHeader(Viewer& v) {
+  ViewerState& s = v.vs;
+  s.bodyStart = 1;
+  const std::uint8_t flag = s.doc[1];
+  if (!IsHeaderFlag(flag) || s.docEnd < 1) return;
+  // A header line without a line end (a damaged image) takes the whole document.
+  std::uint16_t p = 1;
+  while (p <= s.docEnd && s.doc[p] != kCodeLineEnd) ++p;
+  s.bodyStart = static_cast<std::uint16_t>(p + 1);
+  v.g.printToFileAllowed = flag == 'f';
+  v.g.printToPrinterAllowed = flag == 'p';
+}
+
+void BuildLineTable(Viewer& v) {
+  ViewerState& s = v.vs;
+  std::uint16_t k = 1;
+  s.lineStart[1] = s.bodyStart;
+  // At most 6998 lines fit the table with its two end entries; a damaged image with more
+  // shows its first 6998 lines.
+  std::uint16_t scanEnd = s.docEnd;
+  for (s.scanPos = s.bodyStart; s.scanPos <= scanEnd; ++s.scanPos) {
+    const std::uint8_t c = s.doc[s.scanPos];
+    if (c == kCodeLineEnd) {
+      if (k > kMaxBodyLines) {
+        scanEnd = static_cast<std::uint16_t>(s.scanPos - 1);
+        break;
+      }
+      ++k;
+      s.lineStart[k] = static_cast<std::uint16_t>(s.scanPos + 1);
+    } else if (k < 100 && c == kCodeLinkMarker && v.g.menuCount < kMenuMax) {
+      ++v.g.menuCount;
+      s.menuPos[v.g.menuCount] = s.scanPos;
+    }
+  }
+  if (k <= kMaxBodyLines && s.docEnd >= s.bodyStart && s.doc[s.docEnd] != kCodeLineEnd) {
+    // An unterminated last line still counts.
+    ++k;
+    s.lineStart[k] = static_cast<std::uint16_t>(s.docEnd + 1);
+  }
+  if (k > kMaxBodyLines + 1) k = kMaxBodyLines + 1;
+  s.lineStart[k + 1] = kLineTableSentinel;
+  s.lineCount = static_cast<std::uint16_t>(k - 1);
+}
+
+void DrawTitleBar(Viewer& v) {
+  ViewerState& s = v.vs;
+  if (s.bodyStart <= 1) return;
+  s.column = 1;
+  const std::uint8_t attr = v.g.barAttr;
+  for (std::uint16_t p = 2; p + 2 <= s.bodyStart; ++p) {
+    if (s.column >= kScreenColumns) break;  // column 80 is always a blank
+    const std::uint8_t c = s.doc[p];
+    if (c == kCodeTab) {
+      const int width = std::min(8, kScreenColumns - s.column);
+      FastWrite(v.con, s.column, 1, attr, MakeFill(' ', width));
+      s.column = static_cast<std::uint16_t>(s.column + 8);
+    } else {
+      const char glyph = static_cast<char>(c);
+      FastWrite(v.con, s.column, 1, attr, std::string_view(&glyph, 1));
+      ++s.column;
+    }
+  }
+  if (s.column <= kScreenColumns)
+    FastWrite(v.con, s.column, 1, attr, MakeFill(' ', kScreenColumns + 1 - s.column));
+}
+
+void StartReader(Viewer& v) {
+  ViewerState& s = v.vs;
+  Console& con = v.con;
+  s.doc = DocText{v.image.DocText()};
+  v.g.searchText.clear();
+  s.savedAttr = con.currentAttr;
+  SetTextMode80(con);
+  if (!IsColour(con)) {
+    v.g.adapterClass = 1;
+  } else if (!IsEgaVga(con)) {
+    v.g.adapterClass = 2;
+  } else {
+    v.g.adapterClass = 3;
+  }
+  SetBrightBackground(con, v.g.adapterClass);
+  if (IsColour(con)) {
+    v.g.normalAttr = v.image.NormalAttr();
+    v.g.highlightAttr = v.image.HighlightAttr();
+    v.g.barAttr = v.image.BarAttr();
+  } else {
+    SetColourScheme(v.g, 0);
+  }
+  ApplyColourParameter(v);
+  CursorOff(con);
+  s.pageLength = 66;
+  v.g.insertMode = true;
+  v.g.leftMargin = v.image.LeftMargin();
+  s.docEnd = static_cast<std::uint16_t>(SafeDocLength(v.image) - 1);
+  ScanHeader(v);
+  s.drawPos = s.bodyStart;
+  BuildLineTable(v);
+  // Repeat before any successful search starts from the top of the body.
+  s.lastMatchPos = static_cast<std::uint16_t>(s.bodyStart - 1);
+  v.g.inputResult = 0;
+  DrawTitleBar(v);
+  ShowStatusBar(v);
+  s.bottomLine = 0;
+  RedrawPage(v);
+}
+
+void RunReader(Viewer& v) {
+  StartReader(v);
+  RunKeyLoop(v);
+}
+
+void ShutDown(Viewer& v) {
+  Console& con = v.con;
+  RestoreBlink(con, v.g.adapterClass);
+  con.currentAttr = v.vs.savedAttr;
+  for (int row = 1; row <= kScreenRows; ++row)
+    FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
+  MoveCursor(con, 1, 1);
+  CursorOn(con);
+  ExitProgram(con, 0);
+}
+
+}  // namespace dv

@@ -1,0 +1,95 @@
+// The interface between the programs and whatever stands where the PC was: keyboard, clock,
+// bell, display, BIOS, ports and files. Only implementations of it do I/O.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "screen/cells.h"
+
+namespace dv {
+
+class PcBios;
+
+// Ends the program: thrown by ExitProgram (and by platforms that must end at once), caught only
+// in main and in the test runner. scriptEnded marks a headless run whose key script ran out.
+struct ProgramExit {
+  int code = 0;
+  bool scriptEnded = false;
+};
+
+// The registers of a BIOS interrupt call.
+struct RegisterPack {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
+
+  std::uint8_t Ah() const { return ax >> 8; }
+  std::uint8_t Al() const { return ax & 0xFF; }
+  std::uint8_t Bh() const { return bx >> 8; }
+  std::uint8_t Bl() const { return bx & 0xFF; }
+  std::uint8_t Ch() const { return cx >> 8; }
+  std::uint8_t Cl() const { return cx & 0xFF; }
+  void SetAh(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void SetAl(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00) | v); }
+  void SetBh(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0x00FF) | (v << 8)); }
+  void SetBl(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0xFF00) | v); }
+  void SetCh(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0x00FF) | (v << 8)); }
+  void SetCl(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0xFF00) | v); }
+};
+
+// An open output behind a TextChannel. Statuses: 0 success, otherwise an errno-style code.
+class ChannelStream {
+ public:
+  virtual ~ChannelStream() = default;
+  virtual int Write(const std::uint8_t* data, std::size_t length) = 0;
+  // Flushes and closes; a failure that shows only here is reported here.
+  virtual int Close() = 0;
+};
+
+enum class StreamMode {
+  Create,     // create or empty, for writing
+  CreateNew,  // create for writing only if the name does not exist yet
+  Probe,      // existence test: succeeds when the name exists; nothing is written
+};
+
+// What the presenter shows: the cells and the console cursor (absolute, 1-based).
+struct DisplayFrame {
+  const ScreenBuffer& screen;
+  int cursorColumn;
+  int cursorRow;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Keyboard: bytes of whole keys, an extended key as 0 then its PC scan code. ReadKeyByte blocks.
+  virtual std::uint8_t ReadKeyByte() = 0;
+  virtual bool KeyWaiting() = 0;
+  // Blocks until a key is waiting, consuming nothing.
+  virtual void AwaitKey() = 0;
+
+  virtual void WaitMs(std::uint32_t ms) = 0;
+  virtual void Bell() = 0;
+
+  // Shows the frame. urgent is false for the frequent polls of KeyWaiting, which a presenter may
+  // throttle; every wait and the exit present urgently.
+  virtual void Present(const DisplayFrame& frame, bool urgent) = 0;
+
+  // The BIOS and port stand-in, which answers as the chosen adapter and printer would.
+  virtual PcBios& Bios() = 0;
+
+  // The attribute of the cell under the cursor at start, before bit 7 is cleared.
+  virtual std::uint8_t StartUpAttribute() = 0;
+
+  // Opens a channel's output. "LPT1" names the printer destination; other names are files.
+  virtual int OpenStream(const std::string& name, StreamMode mode,
+                         std::unique_ptr<ChannelStream>& stream) = 0;
+
+  // Called by ExitProgram with the text written to standard output since the last key read,
+  // so a presenter that leaves an alternate screen can show it again.
+  virtual void Finish(const std::string& transcript) = 0;
+};
+
+}  // namespace dv

@@ -1,0 +1,59 @@
+// The headless platform: nothing reaches a terminal; everything is recorded for the test.
+#include "screen/platform/headless_platform.h"
+
+#include <utility>
+
+namespace dv {
+
+HeadlessPlatform::HeadlessPlatform(HeadlessConfig config)
+    : streams_(config.fileRoot, config.printer),
+      bios_(config.adapter, [this] { return streams_.PrinterStatus(); }),
+      startUpAttr_(config.startUpAttr) {}
+
+void HeadlessPlatform::AddKeys(std::string_view bytes) {
+  for (unsigned char b : bytes) keys_.push_back(b);
+}
+
+std::uint8_t HeadlessPlatform::ReadKeyByte() {
+  if (keys_.empty()) throw ProgramExit{-1, true};
+  const std::uint8_t b = keys_.front();
+  keys_.pop_front();
+  return b;
+}
+
+bool HeadlessPlatform::KeyWaiting() { return !keys_.empty(); }
+
+void HeadlessPlatform::AwaitKey() {
+  if (keys_.empty()) throw ProgramExit{-1, true};
+}
+
+void HeadlessPlatform::WaitMs(std::uint32_t ms) {
+  clockMs_ += ms;
+  waits_.push_back(ms);
+  ShownFrame frame = lastShown_;
+  frame.waitMs = ms;
+  framesAtWaits_.push_back(frame);
+}
+
+void HeadlessPlatform::Bell() { ++bells_; }
+
+void HeadlessPlatform::Present(const DisplayFrame& frame, bool urgent) {
+  (void)urgent;
+  ++presents_;
+  lastShown_.screen = frame.screen;
+  lastShown_.cursorColumn = frame.cursorColumn;
+  lastShown_.cursorRow = frame.cursorRow;
+  lastShown_.cursorVisible = bios_.CursorVisible();
+}
+
+int HeadlessPlatform::OpenStream(const std::string& name, StreamMode mode,
+                                 std::unique_ptr<ChannelStream>& stream) {
+  return streams_.Open(name, mode, stream);
+}
+
+void HeadlessPlatform::Finish(const std::string& transcript) {
+  finished_ = true;
+  finishTranscript_ = transcript;
+}
+
+}  // namespace dv

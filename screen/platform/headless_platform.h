@@ -1,0 +1,78 @@
+// A platform for tests: scripted key bytes in, a virtual clock, the bell and the presented
+// frames recorded, files under a folder of the test's choosing.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/platform.h"
+#include "screen/platform/file_streams.h"
+#include "screen/platform/pc_bios.h"
+
+namespace dv {
+
+struct HeadlessConfig {
+  AdapterKind adapter = AdapterKind::Vga;
+  std::string fileRoot;            // relative file names resolve here
+  std::string printer;             // as DOCVIEW_PRINTER; empty: no printer
+  std::uint8_t startUpAttr = 0x07;
+};
+
+// The screen as it was shown when the program began a wait.
+struct ShownFrame {
+  ScreenBuffer screen;
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool cursorVisible = false;
+  std::uint32_t waitMs = 0;
+};
+
+class HeadlessPlatform : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessConfig config = {});
+
+  // Key bytes, extended keys as 0 followed by the scan code. When the script is used up while
+  // the program waits for a key, the run ends with ProgramExit{-1, scriptEnded = true}.
+  void AddKeys(std::string_view bytes);
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+  std::uint64_t ClockMs() const { return clockMs_; }
+  const std::vector<std::uint32_t>& Waits() const { return waits_; }
+  const std::vector<ShownFrame>& FramesAtWaits() const { return framesAtWaits_; }
+  int Bells() const { return bells_; }
+  int Presents() const { return presents_; }
+  bool Finished() const { return finished_; }
+  const std::string& FinishTranscript() const { return finishTranscript_; }
+  PcBios& Bios() override { return bios_; }
+  FileStreams& Streams() { return streams_; }
+
+  std::uint8_t ReadKeyByte() override;
+  bool KeyWaiting() override;
+  void AwaitKey() override;
+  void WaitMs(std::uint32_t ms) override;
+  void Bell() override;
+  void Present(const DisplayFrame& frame, bool urgent) override;
+  std::uint8_t StartUpAttribute() override { return startUpAttr_; }
+  int OpenStream(const std::string& name, StreamMode mode,
+                 std::unique_ptr<ChannelStream>& stream) override;
+  void Finish(const std::string& transcript) override;
+
+ private:
+  FileStreams streams_;
+  PcBios bios_;
+  std::uint8_t startUpAttr_;
+  std::deque<std::uint8_t> keys_;
+  std::uint64_t clockMs_ = 0;
+  std::vector<std::uint32_t> waits_;
+  std::vector<ShownFrame> framesAtWaits_;
+  ShownFrame lastShown_;
+  int bells_ = 0;
+  int presents_ = 0;
+  bool finished_ = false;
+  std::string finishTranscript_;
+};
+
+}  // namespace dv

@@ -1,0 +1,47 @@
+// The stand-in for the PC's BIOS video and printer services and the CGA ports, knowing only the
+// functions the programs call. It answers as the chosen adapter and printer destination would.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "screen/platform.h"
+
+namespace dv {
+
+enum class AdapterKind { Mono, Cga, Ega, Vga };
+
+// "mono", "cga", "ega" or "vga"; anything else gives no value.
+std::optional<AdapterKind> ParseAdapterKind(std::string_view name);
+
+// BIOS printer status bits (INT 17h AH 02h): 90h is "not busy, selected".
+constexpr std::uint8_t kPrinterReadyStatus = 0x90;
+constexpr std::uint8_t kPrinterOfflineStatus = 0x08;  // I/O error, not selected
+
+class PcBios {
+ public:
+  PcBios(AdapterKind kind, std::function<std::uint8_t()> printerStatus);
+
+  void Interrupt(std::uint8_t number, RegisterPack& regs);
+  void PortOut(std::uint16_t port, std::uint8_t value);
+  std::uint8_t PortIn(std::uint16_t port);
+
+  AdapterKind Adapter() const { return kind_; }
+  bool IsMono() const { return kind_ == AdapterKind::Mono; }
+  // Bit 7 of an attribute selects a bright background (true) or blinking (false).
+  bool BrightBackground() const { return brightBackground_; }
+  bool CursorVisible() const;
+  std::uint8_t CursorStart() const { return cursorStart_; }
+  std::uint8_t CursorEnd() const { return cursorEnd_; }
+
+ private:
+  AdapterKind kind_;
+  std::function<std::uint8_t()> printerStatus_;
+  bool brightBackground_ = false;
+  std::uint8_t cursorStart_ = 6;
+  std::uint8_t cursorEnd_ = 7;
+};
+
+}  // namespace dv

@@ -1,0 +1,116 @@
+// The headless reader fixture.
+#include "tests/support/reader_harness.h"
+
+#include "image/document_image.h"
+#include "printing/print_dialog.h"
+#include "reader/key_loop.h"
+#include "reader/startup.h"
+#include "screen/cursor.h"
+#include "screen/screen_layer.h"
+
+namespace dv::test {
+
+std::string Ext(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+
+Document& Document::Header(char flag, std::string_view title) {
+  text_.insert(0, std::string(1, flag) + std::string(title) + "\r");
+  return *this;
+}
+
+Document& Document::Line(std::string_view text) {
+  text_ += text;
+  text_ += '\r';
+  ++lines_;
+  return *this;
+}
+
+Document& Document::Lines(int count, std::string_view prefix) {
+  for (int i = 0; i < count; ++i) Line(std::string(prefix) + std::to_string(lines_ + 1));
+  return *this;
+}
+
+Document& Document::Raw(std::string_view bytes) {
+  text_ += bytes;
+  return *this;
+}
+
+std::vector<std::uint8_t> MakeImage(std::string_view docText, ImageOptions options) {
+  std::vector<std::uint8_t> b(kImageSize, 0);
+  if (docText.size() > kDocTextSize - 1) docText = docText.substr(0, kDocTextSize - 1);
+  const std::size_t length = docText.size() + 1;
+  b[kOffsetLeftMargin] = options.leftMargin;
+  b[kOffsetDocLength] = static_cast<std::uint8_t>(length & 0xFF);
+  b[kOffsetDocLength + 1] = static_cast<std::uint8_t>(length >> 8);
+  b[kOffsetMarkerLength] = 5;
+  for (int i = 0; i < 5; ++i) b[kOffsetMarker + i] = 'Z';
+  for (std::size_t i = 0; i < kDocTextSize; ++i)
+    b[kOffsetDocText + i] = i < docText.size() ? static_cast<std::uint8_t>(docText[i]) : ' ';
+  b[kOffsetBarAttr] = options.barAttr;
+  b[kOffsetNormalAttr] = options.normalAttr;
+  b[kOffsetHighlightAttr] = options.highlightAttr;
+  return b;
+}
+
+HeadlessReader::HeadlessReader(std::string_view docText, RunOptions options)
+    : HeadlessReader(MakeImage(docText, options.image), options) {}
+
+HeadlessReader::HeadlessReader(std::vector<std::uint8_t> image, RunOptions options)
+    : image_(std::move(image)) {
+  platform_ = std::make_unique<HeadlessPlatform>(options.platform);
+  console_ = std::make_unique<Console>(*platform_);
+  std::vector<const char*> argv{"docview"};
+  for (const std::string& a : options.arguments) argv.push_back(a.c_str());
+  viewer_ = std::make_unique<Viewer>(*console_, image_.data());
+  viewer_->printDocument = PrintDocument;
+  try {
+    StartConsole(*console_, static_cast<int>(argv.size()), argv.data());
+    InitScreenLayer(*console_);
+    InitCursorLayer(*console_);
+    StartReader(*viewer_);
+  } catch (const ProgramExit& e) {
+    if (!e.scriptEnded) {
+      ended_ = true;
+      exitCode_ = e.code;
+    }
+  }
+}
+
+void HeadlessReader::Run(void (*step)(Viewer&)) {
+  if (ended_) return;
+  try {
+    step(*viewer_);
+  } catch (const ProgramExit& e) {
+    if (!e.scriptEnded) {
+      ended_ = true;
+      exitCode_ = e.code;
+    }
+  }
+}
+
+HeadlessReader& HeadlessReader::Keys(std::string_view bytes) {
+  platform_->AddKeys(bytes);
+  Run([](Viewer& v) { RunKeyLoop(v); });
+  return *this;
+}
+
+std::uint8_t HeadlessReader::CharAt(int column, int row) const {
+  return console_->screen.At(column, row).ch;
+}
+
+std::uint8_t HeadlessReader::AttrAt(int column, int row) const {
+  return console_->screen.At(column, row).attr;
+}
+
+std::string HeadlessReader::RowText(int row, int from, int to) const {
+  std::string s;
+  for (int c = from; c <= to; ++c) s.push_back(static_cast<char>(CharAt(c, row)));
+  return s;
+}
+
+std::string HeadlessReader::RowTrimmed(int row) const {
+  std::string s = RowText(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace dv::test

@@ -1,0 +1,89 @@
+// Runs the reader headless on a document made in the test: keys in, cells and attributes out.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reader/viewer_state.h"
+#include "screen/console.h"
+#include "screen/platform/headless_platform.h"
+
+namespace dv::test {
+
+// The bytes of an extended key: 0 and the scan code.
+std::string Ext(std::uint8_t scan);
+inline const std::string kUp = Ext(0x48), kDown = Ext(0x50), kPgUp = Ext(0x49),
+                         kPgDn = Ext(0x51), kHome = Ext(0x47), kEnd = Ext(0x4F),
+                         kLeft = Ext(0x4B), kRight = Ext(0x4D), kIns = Ext(0x52),
+                         kDel = Ext(0x53), kF1 = Ext(0x3B);
+inline const std::string kEsc = "\x1b", kEnter = "\r";
+
+// Builds document text line by line; every line ends with CR.
+class Document {
+ public:
+  Document& Header(char flag, std::string_view title);
+  Document& Line(std::string_view text);
+  // count lines "prefix1", "prefix2", ... (numbered from the current line count + 1)
+  Document& Lines(int count, std::string_view prefix = "line ");
+  Document& Raw(std::string_view bytes);
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  int lines_ = 0;
+};
+
+struct ImageOptions {
+  std::uint8_t leftMargin = 0;
+  std::uint8_t normalAttr = 0x1F;
+  std::uint8_t highlightAttr = 0x1E;
+  std::uint8_t barAttr = 0x70;
+};
+
+// A 10012-byte image block holding the text (cut at 9999 bytes).
+std::vector<std::uint8_t> MakeImage(std::string_view docText, ImageOptions options = {});
+
+struct RunOptions {
+  HeadlessConfig platform;
+  std::vector<std::string> arguments;
+  ImageOptions image;
+};
+
+class HeadlessReader {
+ public:
+  // Starts the program as docview's main does (console, screen layer, cursor, reader start-up).
+  explicit HeadlessReader(std::string_view docText, RunOptions options = {});
+  HeadlessReader(std::vector<std::uint8_t> image, RunOptions options);
+
+  // Adds key bytes and runs the key loop until they are used up or the program ends.
+  HeadlessReader& Keys(std::string_view bytes);
+
+  bool Ended() const { return ended_; }  // the program ended (not merely out of keys)
+  int ExitCode() const { return exitCode_; }
+
+  std::uint8_t CharAt(int column, int row) const;
+  std::uint8_t AttrAt(int column, int row) const;
+  // The row's characters from column `from` to `to`, as bytes.
+  std::string RowText(int row, int from = 1, int to = 80) const;
+  // RowText with trailing blanks removed.
+  std::string RowTrimmed(int row) const;
+
+  HeadlessPlatform& Platform() { return *platform_; }
+  Console& Con() { return *console_; }
+  Viewer& View() { return *viewer_; }
+  const Viewer& View() const { return *viewer_; }
+
+ private:
+  void Run(void (*step)(Viewer&));
+  std::vector<std::uint8_t> image_;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<Viewer> viewer_;
+  bool ended_ = false;
+  int exitCode_ = 0;
+};
+
+}  // namespace dv::test
