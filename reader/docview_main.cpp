@@ -1,0 +1,43 @@
+// docview: the reader for the document built into the program.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "image/document_image.h"
+#include "printing/print_dialog.h"
+#include "reader/plain_text.h"
+#include "reader/startup.h"
+#include "screen/cursor.h"
+#include "screen/platform/terminal/terminal_platform.h"
+#include "screen/screen_layer.h"
+
+int main(int argc, char** argv) {
+  using namespace dv;
+  const std::uint8_t* image = BuiltInImage();
+  // Like a pager, docview writes the plain text when its output is not a terminal.
+  if (!::isatty(STDOUT_FILENO)) return WritePlainText(DocumentImageView{image}, stdout);
+
+  std::string error;
+  std::unique_ptr<Platform> platform = CreateTerminalPlatform(error);
+  if (!platform) {
+    std::fprintf(stderr, "docview: %s\n", error.c_str());
+    return 1;
+  }
+  int code = 0;
+  {
+    Console con(*platform);
+    Viewer viewer(con, image);
+    viewer.printDocument = PrintDocument;
+    try {
+      StartConsole(con, argc, argv);
+      InitScreenLayer(con);
+      InitCursorLayer(con);
+      RunReader(viewer);
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+  }
+  platform.reset();  // gives the terminal back
+  return code;
+}
