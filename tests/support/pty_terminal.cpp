@@ -19,6 +19,9 @@
 #ifndef DOCVIEW_BIN_DIR
 #define DOCVIEW_BIN_DIR "."
 #endif
+#ifndef DOCVIEW_SOURCE_DIR
+#define DOCVIEW_SOURCE_DIR "."
+#endif
 
 extern char** environ;
 
@@ -104,6 +107,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
   };
   setVar("TERM=" + options.term);
   setVar("LC_ALL=C.UTF-8");
+  setVar("LSAN_OPTIONS=suppressions=" DOCVIEW_SOURCE_DIR "/tests/support/lsan.supp");
   for (const std::string& e : options.env) setVar(e);
 
   struct winsize ws {};
