@@ -1,11 +1,99 @@
-// Placeholder until links and menus are built.
+// Links in the text and jumps to the menu: a label digit followed by a hidden marker sends the
+// reader to the marker's line; Alt-1 .. Alt-9 follow the menu markers, Alt-0 shows the menu.
 #include "reader/links.h"
+
+#include <string_view>
+
+#include "reader/markup_walk.h"
+#include "reader/page_view.h"
+#include "reader/status_bar.h"
 
 namespace dv {
 
+namespace {
+
+constexpr std::string_view kInvalidLineText = "Invalid line number";
+constexpr std::uint8_t kBell = 7;
+constexpr int kScanLineEnds = 23;  // the screen's lines; the scan ends at the next line end
+// Alt-0 starts the page this many lines minus one above line i: a menu inside line i - 1 is
+// shown on row 9.
+constexpr std::uint16_t kMenuLead = 9;
+
+// The first position after p that is not a style code.
+std::uint16_t PastStyleCodes(const DocText& doc, std::uint16_t p, std::uint16_t docEnd) {
+  while (p <= docEnd && IsStyleCode(doc[p])) ++p;
+  return p;
+}
+
+}  // namespace
+
 bool HasMenu(const Viewer& v) { return v.g.menuCount > 0; }
-void GotoLineNumber(Viewer&, std::uint16_t) {}
-void FollowLink(Viewer&) {}
-void JumpToMenu(Viewer&, std::uint8_t) {}
+
+void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
+  ViewerState& s = v.vs;
+  std::string& digits = v.g.searchText;
+  digits.clear();
+  for (std::uint16_t p = static_cast<std::uint16_t>(markerPos + 1);
+       p <= s.docEnd && IsDigit(s.doc[p]); ++p) {
+    if (digits.size() < kSearchTextMax) digits.push_back(static_cast<char>(s.doc[p]));
+  }
+  int position = 0;
+  const std::int32_t n = TextToNumber(digits, position);
+  if (position != 0 || n < 1 || n > s.lineCount) {
+    WriteChar(v.con, v.con.standardOutput, kBell);
+    FlashMessage(v, kInvalidLineText);
+    return;
+  }
+  s.foundLine = static_cast<std::uint16_t>(n);
+  s.bottomLine = static_cast<std::uint16_t>(n - 1);
+  s.drawPos = s.lineStart[n];
+  RedrawPage(v);
+}
+
+// Looks for the label k on the screen's 23 lines and the line below them, and follows the
+// first one that a marker follows (past style codes). A marker and its digits are passed over
+// as the page view hides them; a character after a k that is not a label is looked at again.
+void FollowLink(Viewer& v) {
+  ViewerState& s = v.vs;
+  const std::uint8_t k = s.key;
+  const int topLine = s.bottomLine > 22 ? s.bottomLine - 22 : 1;
+  std::uint16_t p = s.lineStart[topLine];
+  int lineEnds = 0;
+  while (p <= s.docEnd) {
+    const std::uint8_t c = s.doc[p];
+    if (c == kCodeLinkMarker) {
+      p = PastMarkers(s.doc, p, s.docEnd);
+      continue;
+    }
+    if (c == kCodeLineEnd) {
+      if (++lineEnds > kScanLineEnds) return;
+    } else if (c == k) {
+      const std::uint16_t next = PastStyleCodes(s.doc, static_cast<std::uint16_t>(p + 1), s.docEnd);
+      if (next <= s.docEnd && s.doc[next] == kCodeLinkMarker) {
+        GotoLineNumber(v, next);
+        return;
+      }
+      p = next;
+      continue;
+    }
+    ++p;
+  }
+}
+
+void JumpToMenu(Viewer& v, std::uint8_t menuChoice) {
+  if (!HasMenu(v)) return;
+  ViewerState& s = v.vs;
+  if (menuChoice != 0) {
+    if (menuChoice <= v.g.menuCount) GotoLineNumber(v, s.menuPos[menuChoice]);
+    return;
+  }
+  // The first line that starts at or after the first menu marker.
+  std::uint16_t i = 1;
+  while (i <= s.lineCount && s.lineStart[i] < s.menuPos[1]) ++i;
+  if (i >= s.lineCount) return;
+  s.bottomLine = static_cast<std::uint16_t>(i >= kMenuLead ? i - kMenuLead : 0);
+  s.drawPos = s.lineStart[s.bottomLine + 1];
+  RedrawPage(v);
+}
 
 }  // namespace dv

@@ -50,6 +50,8 @@ struct ViewerState {
   std::uint8_t pageLength = 66;
   // Entries 1 .. 9 are used.
   std::array<std::uint16_t, kMenuMax + 1> menuPos{};
+  // Position of the first character of the last match, recorded when the match began.
+  std::uint16_t matchStart = 0;
 };
 
 // What the reader keeps besides the ViewerState: adapter class, colours, permissions, menu,
