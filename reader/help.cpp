@@ -57,7 +57,8 @@ bool IsShown(Shown shown, bool hasMenu) {
 
 void DrawWindow(Viewer& v, std::uint8_t windowAttr, std::uint8_t titleAttr) {
   Console& con = v.con;
-  for (int row = kTop; row <= kBottom; ++row) FastWrite(con, kLeft, row, windowAttr, MakeFill(' ', kWidth));
+  for (int row = kTop; row <= kBottom; ++row)
+    FastWrite(con, kLeft, row, windowAttr, MakeFill(' ', kWidth));
   for (int row = kTop + 1; row <= kBottom; ++row)
     FastWrite(con, kLeft - 1, row, kShadowAttr, std::string_view(&kShadowChar, 1));
   FastWrite(con, kLeft - 1, kBottom + 1, kShadowAttr, MakeFill(kShadowChar, kWidth));

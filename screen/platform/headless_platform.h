@@ -42,6 +42,8 @@ class HeadlessPlatform : public Platform {
   std::uint64_t ClockMs() const { return clockMs_; }
   const std::vector<std::uint32_t>& Waits() const { return waits_; }
   const std::vector<ShownFrame>& FramesAtWaits() const { return framesAtWaits_; }
+  // The screen as last presented (before every key read and wait).
+  const ShownFrame& LastShown() const { return lastShown_; }
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
   bool Finished() const { return finished_; }
