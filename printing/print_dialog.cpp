@@ -1,11 +1,203 @@
-// Placeholder until the print dialog is built.
+// The print and export dialog: the one-key questions and typed entries on row 25 that settle
+// target, range and options, the printer status test, and the opening of the print output.
 #include "printing/print_dialog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "printing/print_job.h"
+#include "reader/input_field.h"
+#include "reader/status_bar.h"
+#include "screen/screen_layer.h"
 
 namespace dv {
 
-void PrintDocument(Viewer&) {}
-bool PrinterReady(Viewer&) { return false; }
-bool AskYesNo(Viewer&, std::string_view) { return false; }
-void ShowPrintingBanner(Viewer&) {}
+namespace {
+
+constexpr std::uint8_t kPromptAttr = Attr(14, 1);
+constexpr std::uint8_t kEscKey = 27;
+constexpr int kStatusRow = 25;
+
+constexpr std::uint8_t kPrinterInterrupt = 0x17;
+constexpr std::uint8_t kPrinterReadStatus = 2;
+constexpr std::uint8_t kPrinterStatusMask = 0xB8;
+constexpr std::uint8_t kPrinterStatusReady = 0x90;
+
+constexpr std::int32_t kDefaultPageLength = 66;
+constexpr std::int32_t kMinPageLength = 13;
+constexpr std::int32_t kMaxPageLength = 199;
+constexpr int kPageLengthColumn = 24;
+constexpr int kPageLengthWidth = 5;
+
+constexpr std::string_view kOfferedFileName = "OUTFILE";
+constexpr int kFileNameColumn = 15;
+constexpr int kFileNameWidth = 28;
+constexpr std::string_view kOverwriteQuestion = "File already exists.  Overwrite";
+constexpr std::string_view kFileNotFound = "File not found";
+
+void ShowPrompt(Viewer& v, std::string_view text) {
+  FastWrite(v.con, 1, kStatusRow, kPromptAttr, text);
+}
+
+// Reads keys until one, upper-cased, is Esc (when escEnds) or one of choices; it is left in key.
+// An extended key is tested as its 0 and then as its scan code.
+std::uint8_t ReadChoice(Viewer& v, std::string_view choices, bool escEnds) {
+  for (;;) {
+    const std::uint8_t k = UpperChar(NextKey(v.con));
+    v.vs.key = k;
+    if (escEnds && k == kEscKey) return k;
+    if (k != 0 && choices.find(static_cast<char>(k)) != std::string_view::npos) return k;
+  }
+}
+
+void RingBell(Viewer& v) { WriteChar(v.con, v.con.standardOutput, 7); }
+
+// The page length question; false when it ended with Esc (pageLength unchanged).
+bool AskPageLength(Viewer& v) {
+  ShowPrompt(v, "Printing page length:  ");
+  std::int32_t candidate = v.vs.pageLength;
+  for (;;) {
+    std::string offered = NumberToText(candidate);
+    offered.resize(std::min<std::size_t>(offered.size(), kPageLengthWidth));
+    const std::string text =
+        EditField(v, kPageLengthColumn, kStatusRow, offered, kPageLengthWidth, v.g.inputResult);
+    if (v.g.inputResult == 0) return false;
+    int position = 0;
+    const std::int32_t number = TextToNumber(text, position);
+    if (position != 0) {
+      candidate = kDefaultPageLength;
+    } else if (number < kMinPageLength || number > kMaxPageLength) {
+      candidate = number;
+    } else {
+      v.vs.pageLength = static_cast<std::uint8_t>(number);
+      ShowStatusBar(v);
+      return true;
+    }
+  }
+}
+
+// The lines on rows 2 .. 24, with the line end of the lowest; to the end when it shows the last.
+void ScreenRange(const ViewerState& s, PrintJob& job) {
+  const int top = std::clamp(static_cast<int>(s.bottomLine) - 22, 1, static_cast<int>(kLineTableSize));
+  job.rangeStart = s.lineStart[top];
+  if (s.bottomLine < s.lineCount) {
+    job.rangeEnd = static_cast<std::uint16_t>(s.lineStart[s.bottomLine + 1] - 1);
+  } else {
+    job.rangeEnd = s.docEnd;
+  }
+}
+
+// The printer's questions, then LPT1 opened with the page length command; false if abandoned.
+bool OpenPrinterOutput(Viewer& v, PrintJob& job) {
+  PrintSettings& p = v.print;
+  if (!p.screenOnly) {
+    if (!AskPageLength(v)) return false;
+    job.pauseAfterPage = AskYesNo(v, "Pause after each page");
+  }
+  p.sendPrinterCodes = AskYesNo(v, "Send standard Epson printer codes");
+  ShowPrintingBanner(v);
+  BindChannel(p.printOutput, "LPT1");
+  CreateChannel(v.con, p.printOutput);
+  // ESC C n goes out on every job; a failure to open or write shows at the job's first check.
+  WriteChar(v.con, p.printOutput, 27);
+  WriteChar(v.con, p.printOutput, 'C');
+  WriteChar(v.con, p.printOutput, v.vs.pageLength);
+  return true;
+}
+
+// The file's questions, then the file created; false if abandoned or it cannot be created.
+// An existing name, readable or not, is never emptied without the overwrite question.
+bool OpenFileOutput(Viewer& v) {
+  PrintSettings& p = v.print;
+  Console& con = v.con;
+  p.sendStyleToFile = AskYesNo(v, "Send special style characters to file");
+  ShowPrompt(v, "Send to file: ");
+  const std::string name =
+      EditField(v, kFileNameColumn, kStatusRow, kOfferedFileName, kFileNameWidth, v.g.inputResult);
+  if (v.g.inputResult == 0) return false;
+  ShowStatusBar(v);
+  if (name.empty()) {
+    FlashMessage(v, kFileNotFound);
+    return false;
+  }
+  BindChannel(p.printOutput, name);
+  OpenChannel(con, p.printOutput);
+  bool overwrite = false;
+  if (TakeIoStatus(con) == 0) {
+    CloseChannel(con, p.printOutput);
+    TakeIoStatus(con);
+    if (!AskYesNo(v, kOverwriteQuestion)) return false;
+    overwrite = true;
+  }
+  int status = 0;
+  if (overwrite) {
+    CreateChannel(con, p.printOutput);
+    status = TakeIoStatus(con);
+  } else {
+    CreateNewChannel(con, p.printOutput);
+    status = TakeIoStatus(con);
+    if (status == EEXIST) {
+      // The name appeared since the existence test.
+      if (!AskYesNo(v, kOverwriteQuestion)) return false;
+      CreateChannel(con, p.printOutput);
+      status = TakeIoStatus(con);
+    }
+  }
+  if (status != 0) {
+    FlashMessage(v, kFileNotFound);
+    return false;
+  }
+  ShowPrompt(v, "  SENDING TO FILE ");
+  return true;
+}
+
+}  // namespace
+
+void PrintDocument(Viewer& v) {
+  ViewerState& s = v.vs;
+  PrintSettings& p = v.print;
+  PrintJob job{s.bodyStart, s.docEnd, false};
+  if (v.g.printToFileAllowed) {
+    ShowPrompt(v, "Send to <P>rinter or <F>ile ? ");
+    if (ReadChoice(v, "FP", true) == kEscKey) return;
+    p.outputToFile = s.key == 'F';
+    ShowStatusBar(v);
+  } else {
+    p.outputToFile = false;
+  }
+  ShowPrompt(v, "<S>creen only or <W>hole manuscript ? ");
+  if (ReadChoice(v, "SW", true) == kEscKey) return;
+  p.screenOnly = s.key == 'S';
+  if (p.screenOnly) ScreenRange(s, job);
+  ShowStatusBar(v);
+  if (!p.outputToFile && !PrinterReady(v)) {
+    RingBell(v);
+    FlashMessage(v, kPrinterNotReady);
+    return;
+  }
+  const bool opened = p.outputToFile ? OpenFileOutput(v) : OpenPrinterOutput(v, job);
+  if (!opened) return;
+  RunPrintJob(v, job);
+}
+
+bool PrinterReady(Viewer& v) {
+  RegisterPack regs;
+  regs.SetAh(kPrinterReadStatus);
+  regs.dx = 0;  // LPT1
+  CallInterrupt(v.con, kPrinterInterrupt, regs);
+  return (regs.Ah() & kPrinterStatusMask) == kPrinterStatusReady;
+}
+
+bool AskYesNo(Viewer& v, std::string_view message) {
+  std::string text(message.substr(0, kMaxString));
+  text += " ? (Y/N) ";
+  ShowPrompt(v, text);
+  const std::uint8_t k = ReadChoice(v, "YN", false);
+  ShowStatusBar(v);
+  return k == 'Y';
+}
+
+void ShowPrintingBanner(Viewer& v) { ShowPrompt(v, "  PRINTING (press Esc to cancel)  "); }
 
 }  // namespace dv

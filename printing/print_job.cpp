@@ -1,11 +1,166 @@
-// Placeholder until the output engine is built.
+// The output engine: walks the chosen range byte by byte, translates the markup for the printer
+// (Epson codes, page headers, form feeds, the pause between pages) or for a file (plain text,
+// style bytes on request), watches for Esc and write failures, and closes the output.
 #include "printing/print_job.h"
+
+#include "printing/print_dialog.h"
+#include "reader/status_bar.h"
+#include "screen/screen_layer.h"
 
 namespace dv {
 
-void RunPrintJob(Viewer&, const PrintJob&) {}
-void EmitChar(Viewer&, std::uint8_t) {}
-void EmitEscape(Viewer&, std::string_view) {}
-void WritePageHeader(Viewer&) {}
+namespace {
+
+constexpr std::uint8_t kEscKey = 27;
+constexpr std::uint8_t kEscByte = 27;
+constexpr std::uint8_t kFormFeed = 12;
+constexpr std::uint8_t kLineEnd = 13;
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLinkMarker = 15;
+constexpr int kTabBlanks = 8;
+constexpr int kHeaderEmptyLines = 5;
+
+const EpsonSequence* FindSequence(std::uint8_t byte) {
+  for (const EpsonSequence& s : kEpsonSequences)
+    if (s.code == byte) return &s;
+  return nullptr;
+}
+
+bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
+
+// Takes the output's pending status: outputFailed := some write since the last check failed.
+bool CheckFailed(Viewer& v) {
+  v.print.outputFailed = TakeIoStatus(v.con) != 0;
+  return v.print.outputFailed;
+}
+
+// The bell and the target's message for a write that did not reach the output.
+void ReportFailure(Viewer& v) {
+  WriteChar(v.con, v.con.standardOutput, 7);
+  FlashMessage(v, v.print.outputToFile ? kOutOfDiskSpace : kPrinterNotReady);
+}
+
+// Closes the output and drops its status; true when the close (the final flush) failed.
+bool CloseOutput(Viewer& v) {
+  CloseChannel(v.con, v.print.printOutput);
+  return TakeIoStatus(v.con) != 0;
+}
+
+enum class JobEnd { RangeDone, Cancelled, Declined, WriteFailed };
+
+// A page is full: form feed, next number, the optional pause, the next header.
+JobEnd BreakPage(Viewer& v, const PrintJob& job) {
+  WriteChar(v.con, v.print.printOutput, kFormFeed);
+  ++v.vs.pageNumber;
+  if (CheckFailed(v)) return JobEnd::WriteFailed;
+  if (job.pauseAfterPage) {
+    if (!AskYesNo(v, "Continue with next page")) return JobEnd::Declined;
+    ShowPrintingBanner(v);
+  }
+  WritePageHeader(v);
+  v.vs.linesOnPage = 0;
+  return JobEnd::RangeDone;
+}
+
+// Sends the range; returns how the walk ended.
+JobEnd SendRange(Viewer& v, const PrintJob& job) {
+  ViewerState& s = v.vs;
+  const bool printer = !v.print.outputToFile;
+  const int linesPerPage = s.pageLength - kPageMarginLines;
+  // 32 bits, so a range that ends at the last position cannot wrap around.
+  std::uint32_t pos = job.rangeStart;
+  while (pos <= job.rangeEnd) {
+    if (KeyWaiting(v.con) && NextKey(v.con) == kEscKey) {
+      ShowStatusBar(v);
+      return JobEnd::Cancelled;
+    }
+    if (printer && s.linesOnPage == linesPerPage) {
+      const JobEnd end = BreakPage(v, job);
+      if (end != JobEnd::RangeDone) return end;
+    }
+    // A failure anywhere in the step counts, also one among the style codes of a marker.
+    bool failed = false;
+    // Markers and their digits are left out, also several side by side; the style codes
+    // between a marker and its digits are sent.
+    while (s.doc[pos] == kLinkMarker) {
+      ++pos;
+      while (FindSequence(s.doc[pos]) != nullptr) {
+        EmitChar(v, s.doc[pos]);
+        failed = failed || v.print.outputFailed;
+        ++pos;
+      }
+      while (IsDigit(s.doc[pos])) ++pos;
+    }
+    // After markers at the very end of the range there is nothing left to send.
+    const std::uint8_t byte = pos <= job.rangeEnd ? s.doc[pos] : 0;
+    if (pos <= job.rangeEnd) {
+      EmitChar(v, byte);
+      failed = failed || v.print.outputFailed;
+    }
+    v.print.outputFailed = failed;
+    if (failed) return JobEnd::WriteFailed;
+    if (byte == kLineEnd) ++s.linesOnPage;
+    ++pos;
+  }
+  return JobEnd::RangeDone;
+}
+
+}  // namespace
+
+void RunPrintJob(Viewer& v, const PrintJob& job) {
+  const bool printer = !v.print.outputToFile;
+  v.vs.linesOnPage = 0;
+  v.vs.pageNumber = 1;
+  if (printer) WritePageHeader(v);
+  JobEnd end = SendRange(v, job);
+  if (end == JobEnd::RangeDone && printer) {
+    for (std::uint16_t n = v.vs.linesOnPage; n < kLastPageLines; ++n)
+      WriteLineEnd(v.con, v.print.printOutput);
+    if (CheckFailed(v)) end = JobEnd::WriteFailed;
+  }
+  if (end == JobEnd::WriteFailed) {
+    ReportFailure(v);
+    CloseOutput(v);
+    return;
+  }
+  // Bytes that never reached the output show only now on a full disk or a failed command.
+  if (CloseOutput(v)) {
+    v.print.outputFailed = true;
+    ReportFailure(v);
+  }
+}
+
+void EmitChar(Viewer& v, std::uint8_t byte) {
+  Console& con = v.con;
+  TextChannel& out = v.print.printOutput;
+  if (byte == kLineEnd) {
+    WriteLineEnd(con, out);
+  } else if (byte == kTab) {
+    WriteText(con, out, MakeFill(' ', kTabBlanks));
+  } else if (const EpsonSequence* seq = FindSequence(byte)) {
+    if (!v.print.outputToFile) {
+      EmitEscape(v, seq->bytes);
+    } else if (v.print.sendStyleToFile) {
+      WriteChar(con, out, byte);
+    }
+  } else if (byte != kLinkMarker) {
+    WriteChar(con, out, byte);
+  }
+  v.print.outputFailed = TakeIoStatus(con) != 0;
+}
+
+void EmitEscape(Viewer& v, std::string_view sequence) {
+  if (!v.print.sendPrinterCodes) return;
+  WriteChar(v.con, v.print.printOutput, kEscByte);
+  WriteText(v.con, v.print.printOutput, sequence);
+}
+
+void WritePageHeader(Viewer& v) {
+  TextChannel& out = v.print.printOutput;
+  WriteNumber(v.con, out, v.vs.pageNumber, kHeaderNumberWidth);
+  WriteText(v.con, out, ".");
+  WriteLineEnd(v.con, out);
+  for (int i = 0; i < kHeaderEmptyLines; ++i) WriteLineEnd(v.con, out);
+}
 
 }  // namespace dv

@@ -1,55 +1,124 @@
-// POSIX file and printer outputs for text channels.
+// POSIX file and printer outputs for text channels. Every output is written without blocking:
+// an output that takes no data for the stall timeout fails the write instead of hanging the
+// reader, and a reader that went away gives a failure, never a SIGPIPE that ends the program.
 #include "screen/platform/file_streams.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <chrono>
+#include <functional>
 #include <utility>
 
 #include "screen/platform/pc_bios.h"
+
+extern char** environ;
 
 namespace dv {
 
 namespace {
 
-int WriteAll(int fd, const std::uint8_t* data, std::size_t length) {
+using Clock = std::chrono::steady_clock;
+
+// Keeps SIGPIPE blocked for this thread while it exists; Absorb takes back a SIGPIPE that a
+// write raised, so the write reports EPIPE and nothing else happens.
+class SigPipeBlock {
+ public:
+  SigPipeBlock() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~SigPipeBlock() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  SigPipeBlock(const SigPipeBlock&) = delete;
+  SigPipeBlock& operator=(const SigPipeBlock&) = delete;
+
+  void Absorb() {
+    if (wasPending_) return;
+    const timespec zero{};
+    while (sigtimedwait(&set_, nullptr, &zero) < 0 && errno == EINTR) {
+    }
+  }
+
+ private:
+  sigset_t set_;
+  sigset_t old_;
+  bool wasPending_ = false;
+};
+
+// Writes all bytes to a non-blocking fd. Fails with ETIMEDOUT when the fd takes nothing for
+// stallMs, and with EPIPE as soon as readerGone (checked while waiting) says nobody will read.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
+             const std::function<bool()>& readerGone) {
+  SigPipeBlock block;
+  auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno ? errno : EIO;
+    if (n > 0) {
+      data += n;
+      length -= static_cast<std::size_t>(n);
+      deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+      continue;
     }
-    data += n;
-    length -= static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      const int e = errno ? errno : EIO;
+      if (e == EPIPE) block.Absorb();
+      return e;
+    }
+    // The output is full: wait for room in short slices, so a reader that ended is noticed.
+    for (;;) {
+      if (readerGone && readerGone()) return EPIPE;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return ETIMEDOUT;
+      pollfd p{fd, POLLOUT, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+      if (r > 0) break;
+      if (r < 0 && errno != EINTR) return errno;
+    }
   }
   return 0;
 }
 
+// A file or device. Regular files are synced at close, so a full disk that shows only when the
+// data reaches the disk is still reported.
 class FdStream : public ChannelStream {
  public:
-  explicit FdStream(int fd) : fd_(fd) {}
+  FdStream(int fd, int stallMs) : fd_(fd), stallMs_(stallMs) {}
   ~FdStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
   int Write(const std::uint8_t* data, std::size_t length) override {
     if (fd_ < 0) return EBADF;
-    return WriteAll(fd_, data, length);
+    return WriteAll(fd_, data, length, stallMs_, nullptr);
   }
   int Close() override {
     if (fd_ < 0) return 0;
     int status = 0;
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) status = errno;
-    if (::close(fd_) != 0 && status == 0) status = errno ? errno : EIO;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0 && errno != EINVAL &&
+        errno != EROFS && errno != ENOTSUP)
+      status = errno;
+    if (::close(fd_) != 0 && status == 0 && errno != EINTR) status = errno ? errno : EIO;
     fd_ = -1;
     return status;
   }
 
  private:
   int fd_;
+  int stallMs_;
 };
 
 // Nothing to write: the stream of an existence test.
@@ -59,60 +128,114 @@ class ProbeStream : public ChannelStream {
   int Close() override { return 0; }
 };
 
-// A printer command: /bin/sh -c command with the bytes on its standard input.
+// Waits at most ms for the child to end; true when it has, with its wait status.
+bool WaitChild(pid_t pid, int ms, int& wstatus) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
+    if (r == pid) return true;
+    if (r < 0 && errno != EINTR) {
+      wstatus = 0;  // reaped elsewhere: its status is unknown
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    ::poll(nullptr, 0, 10);
+  }
+}
+
+// A printer command: /bin/sh -c command in its own session, with the bytes on its standard
+// input. The stream keeps a copy of the pipe's read end, so bytes the command left unread when
+// it ended can be counted: a command that fails or ends before reading everything is a failure.
 class CommandStream : public ChannelStream {
  public:
-  CommandStream(int fd, pid_t pid) : fd_(fd), pid_(pid) {}
+  CommandStream(int writeFd, int readFd, pid_t pid, int stallMs)
+      : fd_(writeFd), readFd_(readFd), pid_(pid), stallMs_(stallMs) {}
   ~CommandStream() override { Close(); }
+
   int Write(const std::uint8_t* data, std::size_t length) override {
     if (fd_ < 0) return EPIPE;
-    return WriteAll(fd_, data, length);
+    if (Ended()) return EPIPE;
+    return WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); });
   }
+
   int Close() override {
     if (pid_ < 0) return 0;
-    int status = 0;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    int wstatus = 0;
-    while (::waitpid(pid_, &wstatus, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    if (!ended_ && !WaitChild(pid_, stallMs_, wstatus_)) {
+      // Still running long after its input ended: stop the command and its children.
+      status = ETIMEDOUT;
+      ::kill(-pid_, SIGTERM);
+      if (!WaitChild(pid_, 1000, wstatus_)) {
+        ::kill(-pid_, SIGKILL);
+        while (::waitpid(pid_, &wstatus_, 0) < 0 && errno == EINTR) {
+        }
+      }
     }
     pid_ = -1;
-    if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) status = EIO;
+    int unread = 0;
+    if (::ioctl(readFd_, FIONREAD, &unread) != 0) unread = 0;
+    ::close(readFd_);
+    readFd_ = -1;
+    if (status == 0 && (!WIFEXITED(wstatus_) || WEXITSTATUS(wstatus_) != 0 || unread > 0))
+      status = EIO;
     return status;
   }
 
  private:
+  bool Ended() {
+    if (!ended_ && pid_ >= 0 && ::waitpid(pid_, &wstatus_, WNOHANG) == pid_) ended_ = true;
+    return ended_;
+  }
+
   int fd_;
+  int readFd_;
   pid_t pid_;
+  int stallMs_;
+  bool ended_ = false;
+  int wstatus_ = 0;
 };
 
-int OpenCommand(const std::string& command, std::unique_ptr<ChannelStream>& stream) {
-  // A command that closes its input must give a write failure, not end the program.
-  std::signal(SIGPIPE, SIG_IGN);
+int OpenCommand(const std::string& command, int stallMs, std::unique_ptr<ChannelStream>& stream) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    const int e = errno;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+#ifdef POSIX_SPAWN_SETSID
+  flags |= POSIX_SPAWN_SETSID;  // no controlling terminal: the command cannot take the screen
+#else
+  flags |= POSIX_SPAWN_SETPGROUP;
+#endif
+  posix_spawnattr_setflags(&attr, flags);
+  pid_t pid = -1;
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+  const int e = ::posix_spawn(&pid, "/bin/sh", &actions, &attr, const_cast<char* const*>(argv),
+                              environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (e != 0) {
     ::close(fds[0]);
     ::close(fds[1]);
     return e;
   }
-  if (pid == 0) {
-    ::dup2(fds[0], 0);
-    const int devnull = ::open("/dev/null", O_WRONLY);
-    if (devnull >= 0) {
-      ::dup2(devnull, 1);
-      ::dup2(devnull, 2);
-    }
-    std::signal(SIGPIPE, SIG_DFL);
-    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(fds[0]);
-  stream = std::make_unique<CommandStream>(fds[1], pid);
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  stream = std::make_unique<CommandStream>(fds[1], fds[0], pid, stallMs);
   return 0;
 }
+
+bool IsPipeOrSocket(mode_t mode) { return S_ISFIFO(mode) || S_ISSOCK(mode); }
 
 }  // namespace
 
@@ -124,40 +247,45 @@ std::string FileStreams::Resolve(const std::string& name) const {
   return fileRoot_ + "/" + name;
 }
 
-int FileStreams::Open(const std::string& name, StreamMode mode,
-                      std::unique_ptr<ChannelStream>& stream) {
-  if (name == "LPT1") {
-    if (mode == StreamMode::Probe) {
-      stream = std::make_unique<ProbeStream>();
-      return 0;
-    }
-    if (printer_.empty()) return ENODEV;
-    if (printer_[0] == '|') return OpenCommand(printer_.substr(1), stream);
-    const int fd = ::open(printer_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    stream = std::make_unique<FdStream>(fd);
-    return 0;
-  }
-  if (name.empty()) return ENOENT;
-  const std::string path = Resolve(name);
+int FileStreams::OpenPrinter(StreamMode mode, std::unique_ptr<ChannelStream>& stream) const {
   if (mode == StreamMode::Probe) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno ? errno : ENOENT;
     stream = std::make_unique<ProbeStream>();
     return 0;
   }
+  if (printer_.empty()) return ENODEV;
+  if (printer_[0] == '|') return OpenCommand(printer_.substr(1), stallMs_, stream);
+  // A FIFO without a reader fails here (ENXIO) instead of waiting for one.
+  const int fd =
+      ::open(printer_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+             0666);
+  if (fd < 0) return errno ? errno : EIO;
+  stream = std::make_unique<FdStream>(fd, stallMs_);
+  return 0;
+}
+
+int FileStreams::Open(const std::string& name, StreamMode mode,
+                      std::unique_ptr<ChannelStream>& stream) {
+  if (name == "LPT1") return OpenPrinter(mode, stream);
+  if (name.empty()) return ENOENT;
+  const std::string path = Resolve(name);
+  struct stat st {};
+  if (mode == StreamMode::Probe) {
+    // The name exists, readable or not (a dangling symbolic link included).
+    if (::lstat(path.c_str(), &st) != 0) return errno ? errno : ENOENT;
+    stream = std::make_unique<ProbeStream>();
+    return 0;
+  }
+  // A FIFO or a socket is no export file: refused before it could wait for a reader.
+  if (::stat(path.c_str(), &st) == 0 && IsPipeOrSocket(st.st_mode)) return ENOENT;
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   flags |= mode == StreamMode::CreateNew ? O_EXCL : O_TRUNC;
   const int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) return errno ? errno : EIO;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    // A FIFO or a device is no export file.
+  if (fd < 0) return errno == ENXIO ? ENOENT : (errno ? errno : EIO);
+  if (::fstat(fd, &st) != 0 || IsPipeOrSocket(st.st_mode)) {
     ::close(fd);
     return ENOENT;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  stream = std::make_unique<FdStream>(fd);
+  stream = std::make_unique<FdStream>(fd, stallMs_);
   return 0;
 }
 
