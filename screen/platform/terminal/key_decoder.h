@@ -1,0 +1,62 @@
+// Turns the bytes a terminal sends for its keys into PC key codes: ordinary characters as their
+// code, extended keys as 0 followed by the PC keyboard's scan code. Pure code: the caller reads
+// the bytes and the clock and hands both in.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dv {
+
+// One decoded key, or the request to suspend the program (Ctrl-Z).
+struct DecodedKey {
+  enum class Kind : std::uint8_t { Char, Extended, Suspend };
+  Kind kind = Kind::Char;
+  std::uint8_t code = 0;  // the character, or the scan code of an extended key
+
+  bool operator==(const DecodedKey&) const = default;
+};
+
+// A partial sequence (an Esc, or the start of a CSI or SS3 sequence) is given up when its next
+// byte has not come within this time: a lone Esc is the Esc key.
+constexpr std::uint64_t kEscapeTimeoutMs = 50;
+
+class KeyDecoder {
+ public:
+  // utf8: the terminal sends UTF-8; multi-byte characters are turned into their code page 437
+  // byte (characters the code page lacks are dropped). Otherwise every byte is a character.
+  explicit KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs = kEscapeTimeoutMs);
+
+  // Feeds one byte that arrived at nowMs. A partial sequence whose wait ran out before the byte
+  // came is resolved first, so an Esc and a late letter stay two keys.
+  void Feed(std::uint8_t byte, std::uint64_t nowMs, std::vector<DecodedKey>& out);
+  // Resolves a partial sequence whose wait has run out by nowMs.
+  void Expire(std::uint64_t nowMs, std::vector<DecodedKey>& out);
+  // When Expire must next be called, while a partial sequence waits for more bytes.
+  std::optional<std::uint64_t> Deadline() const;
+
+ private:
+  enum class State : std::uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 };
+
+  void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void InSequence(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void GiveUp(std::vector<DecodedKey>& out);
+
+  bool utf8_;
+  std::uint64_t timeoutMs_;
+  State state_ = State::Ground;
+  std::string params_;  // parameter bytes of the CSI or SS3 sequence so far
+  char32_t codePoint_ = 0;
+  int utf8Left_ = 0;
+  std::uint64_t lastByteMs_ = 0;
+};
+
+// Decodes a whole burst of bytes arriving at once; a trailing partial sequence is resolved as if
+// its wait had run out. For tests and for callers that have no clock.
+std::vector<DecodedKey> DecodeKeys(const std::string& bytes, bool utf8 = true);
+
+}  // namespace dv
