@@ -1,0 +1,43 @@
+// advert: the advertisement screen, drawn in the terminal itself.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "advert/advert.h"
+#include "screen/platform/inline/inline_platform.h"
+
+namespace {
+
+// Test hook: ADVERT_FADE_MS shortens the pause between fade steps so the terminal tests run
+// quickly. Without it (or with anything but a plain number) the pause is the normal one.
+std::uint32_t FadeDelayMs() {
+  const char* text = std::getenv("ADVERT_FADE_MS");
+  if (text == nullptr || *text == '\0') return dv::kFadeDelayMs;
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(text, &end, 10);
+  if (*end != '\0' || value > 60000) return dv::kFadeDelayMs;
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace dv;
+  std::unique_ptr<Platform> platform = CreateInlinePlatform(InlineOptions{"advert"});
+  int code = 0;
+  int failedStatus = 0;
+  {
+    Console con(*platform);
+    try {
+      StartConsole(con, argc, argv);
+      RunAdvert(con, failedStatus, FadeDelayMs());
+    } catch (const ProgramExit& e) {
+      code = e.code;
+    }
+  }
+  platform.reset();  // gives the terminal back
+  if (failedStatus != 0)
+    std::fprintf(stderr, "advert: output failed: %s\n", std::strerror(failedStatus));
+  return code;
+}

@@ -1,0 +1,244 @@
+// The inline terminal platform: frames written to standard output with one write() each,
+// echo off while it runs, signals turned into clean ends at the next wait.
+#include "screen/platform/inline/inline_platform.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string_view>
+
+#include "screen/platform/file_streams.h"
+#include "screen/platform/inline/frame_encoder.h"
+#include "screen/platform/inline/inline_signals.h"
+#include "screen/platform/pc_bios.h"
+
+namespace dv {
+
+namespace {
+
+std::string_view Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+TerminalLook LookFromEnvironment() {
+  std::setlocale(LC_CTYPE, "");
+  TerminalLook look;
+  look.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  look.colours = ColourModeFor(Env("TERM"), Env("COLORTERM"));
+  return look;
+}
+
+// An exit code for an errno value: the value where it fits, otherwise 1.
+int ExitCodeForErrno(int status) { return status >= 1 && status <= 255 ? status : 1; }
+
+class InlinePlatform : public Platform {
+ public:
+  explicit InlinePlatform(const InlineOptions& options);
+  ~InlinePlatform() override;
+  InlinePlatform(const InlinePlatform&) = delete;
+  InlinePlatform& operator=(const InlinePlatform&) = delete;
+
+  std::uint8_t ReadKeyByte() override;
+  bool KeyWaiting() override { return false; }
+  void AwaitKey() override;
+  void WaitMs(std::uint32_t ms) override;
+  void Bell() override { bellPending_ = true; }
+  void Present(const DisplayFrame& frame, bool urgent) override;
+  PcBios& Bios() override { return bios_; }
+  std::uint8_t StartUpAttribute() override { return 0x07; }
+  int OpenStream(const std::string& name, StreamMode mode,
+                 std::unique_ptr<ChannelStream>& stream) override {
+    return streams_.Open(name, mode, stream);
+  }
+  void Finish(const std::string&) override {}
+
+ private:
+  void CheckSignals();
+  [[noreturn]] void EndForSignal(int signo);
+  void Suspend();
+  void ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow);
+  bool TryWrite(std::string_view bytes);
+  void WriteFrame(std::string_view bytes);
+  [[noreturn]] void Fail(int status);
+  void TerminalSize(int& columns, int& rows) const;
+
+  InlineOptions options_;
+  int fd_ = STDOUT_FILENO;
+  bool tty_ = false;
+  bool settingsSaved_ = false;
+  termios saved_{};
+  termios running_{};
+  InlineSignals signals_;
+  FrameEncoder encoder_;
+  FileStreams streams_;
+  PcBios bios_;
+  std::optional<ScreenBuffer> lastScreen_;  // repainted after the program is continued
+  int lastCursorColumn_ = 1;
+  int lastCursorRow_ = 1;
+  int writeError_ = 0;
+  bool bellPending_ = false;
+  bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
+  bool hungUp_ = false;
+};
+
+InlinePlatform::InlinePlatform(const InlineOptions& options)
+    : options_(options),
+      encoder_(LookFromEnvironment()),
+      streams_("", ""),
+      bios_(AdapterKind::Vga, [this] { return streams_.PrinterStatus(); }) {
+  tty_ = ::isatty(fd_) != 0;
+  if (tty_ && ::tcgetattr(fd_, &saved_) == 0) {
+    settingsSaved_ = true;
+    running_ = saved_;
+    // No echo, so typed keys do not disturb the picture; they stay queued, unread. NOFLSH keeps
+    // them (and the frame on its way out) when Ctrl-C interrupts.
+    running_.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    running_.c_lflag |= NOFLSH;
+    ::tcsetattr(fd_, TCSANOW, &running_);
+  }
+}
+
+InlinePlatform::~InlinePlatform() {
+  // Frames end with colours reset and the cursor shown; only a frame cut short needs more. After
+  // a hang-up or a failed write the terminal is left alone.
+  if (!hungUp_ && writeError_ == 0) {
+    std::string tail;
+    if (frameCut_) tail += "\x1b[?2026l\x1b[0m";
+    if (frameCut_ || !bios_.CursorVisible()) tail += "\x1b[?25h";
+    if (!tail.empty()) TryWrite(tail);
+  }
+  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+}
+
+void InlinePlatform::CheckSignals() {
+  if (signals_.TakeStop()) Suspend();
+  if (const int signo = signals_.PendingEnd()) EndForSignal(signo);
+}
+
+void InlinePlatform::EndForSignal(int signo) {
+  if (signo == SIGINT) {
+    if (!frameCut_) TryWrite("^C\r\n");
+    throw ProgramExit{255, false};
+  }
+  if (signo == SIGHUP) hungUp_ = true;
+  throw ProgramExit{128 + signo, false};
+}
+
+// Gives the terminal back while stopped, then takes it again and repaints it whole.
+void InlinePlatform::Suspend() {
+  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  signals_.StopSelf();
+  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &running_);
+  encoder_.Invalidate();
+  if (lastScreen_) ShowFrame(*lastScreen_, lastCursorColumn_, lastCursorRow_);
+}
+
+void InlinePlatform::TerminalSize(int& columns, int& rows) const {
+  columns = kScreenColumns;
+  rows = kScreenRows;
+  winsize size{};
+  if (tty_ && ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+}
+
+bool InlinePlatform::TryWrite(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        // Ctrl-C lets the frame finish; an ending signal abandons it.
+        const int signo = signals_.PendingEnd();
+        if (signo != 0 && signo != SIGINT) return false;
+        continue;
+      }
+      writeError_ = errno ? errno : EIO;
+      return false;
+    }
+    if (n == 0) {
+      writeError_ = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void InlinePlatform::WriteFrame(std::string_view bytes) {
+  frameCut_ = true;
+  if (!TryWrite(bytes)) {
+    if (writeError_ != 0) Fail(writeError_);
+    EndForSignal(signals_.PendingEnd());
+  }
+  frameCut_ = false;
+}
+
+void InlinePlatform::Fail(int status) {
+  const std::string name = options_.programName.empty() ? "error" : options_.programName;
+  std::fprintf(stderr, "%s: cannot write the screen: %s\n", name.c_str(), std::strerror(status));
+  throw ProgramExit{ExitCodeForErrno(status), false};
+}
+
+void InlinePlatform::ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow) {
+  int columns = 0;
+  int rows = 0;
+  TerminalSize(columns, rows);
+  const FrameState state{screen, cursorColumn, cursorRow, bios_.CursorVisible(),
+                         bios_.BrightBackground()};
+  std::string bytes = encoder_.Encode(state, columns, rows);
+  if (bellPending_) {
+    bytes.push_back('\a');
+    bellPending_ = false;
+  }
+  if (!bytes.empty()) WriteFrame(bytes);
+}
+
+void InlinePlatform::Present(const DisplayFrame& frame, bool urgent) {
+  (void)urgent;
+  CheckSignals();
+  lastScreen_ = frame.screen;
+  lastCursorColumn_ = frame.cursorColumn;
+  lastCursorRow_ = frame.cursorRow;
+  ShowFrame(frame.screen, frame.cursorColumn, frame.cursorRow);
+}
+
+void InlinePlatform::WaitMs(std::uint32_t ms) {
+  const std::int64_t deadline = InlineSignals::NowNs() + static_cast<std::int64_t>(ms) * 1000000;
+  for (;;) {
+    CheckSignals();
+    if (signals_.SleepUntil(deadline)) return;
+  }
+}
+
+// There are no keys to read: a key read waits until a signal ends the program.
+void InlinePlatform::AwaitKey() {
+  for (;;) {
+    CheckSignals();
+    signals_.SleepUntil(std::numeric_limits<std::int64_t>::max());
+  }
+}
+
+std::uint8_t InlinePlatform::ReadKeyByte() {
+  AwaitKey();
+  return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> CreateInlinePlatform(const InlineOptions& options) {
+  return std::make_unique<InlinePlatform>(options);
+}
+
+}  // namespace dv

@@ -1,0 +1,38 @@
+// Signal handling for the inline terminal platform: the handlers only raise flags, and the waits
+// sleep so that a signal wakes them at once.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+
+namespace dv {
+
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP (no SA_RESTART, so a
+// blocked write returns EINTR) and ignores SIGPIPE, so a closed output is a write failure.
+// The destructor puts the earlier dispositions back.
+class InlineSignals {
+ public:
+  InlineSignals();
+  ~InlineSignals();
+  InlineSignals(const InlineSignals&) = delete;
+  InlineSignals& operator=(const InlineSignals&) = delete;
+
+  // The first ending signal that arrived (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0.
+  int PendingEnd() const;
+  // Whether a SIGTSTP arrived; clears it.
+  bool TakeStop();
+
+  // Sleeps until the monotonic deadline (nanoseconds) or until a signal arrives, whichever is
+  // first, with no window in which a signal could be missed. Returns true at the deadline.
+  bool SleepUntil(std::int64_t deadlineNs) const;
+
+  // Stops the process as the terminal's suspend key would, returning once it is continued.
+  void StopSelf();
+
+  static std::int64_t NowNs();
+
+ private:
+  struct sigaction saved_[6];
+};
+
+}  // namespace dv
