@@ -56,6 +56,8 @@ struct EditCase {
   int cursorIndex;    // 1-based cell under the cursor
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldEditing : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(FieldEditing, ShowsTextAndCursor) {
@@ -104,6 +106,8 @@ struct EndCase {
   std::string text;
   std::uint16_t outcome;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldEnding : public ::testing::TestWithParam<EndCase> {};
 
