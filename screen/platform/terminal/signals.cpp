@@ -1,0 +1,87 @@
+// The signal handlers and their wake-up pipe. The only mutable state at namespace scope in the
+// programs lives here, because a signal handler can reach nothing else.
+#include "screen/platform/terminal/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace dv {
+
+namespace {
+
+struct WatchedSignal {
+  int signo;
+  unsigned bit;
+};
+
+constexpr std::array<WatchedSignal, 6> kWatched = {{
+    {SIGINT, kSignalInterrupt},
+    {SIGTERM, kSignalTerminate},
+    {SIGHUP, kSignalHangUp},
+    {SIGWINCH, kSignalResize},
+    {SIGTSTP, kSignalStop},
+    {SIGCONT, kSignalContinue},
+}};
+
+volatile std::sig_atomic_t gPending[kWatched.size()] = {};
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+void OnSignal(int signo) {
+  const int savedErrno = errno;
+  for (std::size_t i = 0; i < kWatched.size(); ++i)
+    if (kWatched[i].signo == signo) gPending[i] = 1;
+  if (gWakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);  // full pipe: already awake
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  for (auto& p : gPending) p = 0;
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(kWatched[i].signo, &sa, &previous_[i]);
+  }
+  installed_ = true;
+}
+
+SignalWatch::~SignalWatch() {
+  if (!installed_) return;
+  for (std::size_t i = 0; i < kWatched.size(); ++i)
+    ::sigaction(kWatched[i].signo, &previous_[i], nullptr);
+  ::close(gWakeRead);
+  ::close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+int SignalWatch::WakeFd() const { return gWakeRead; }
+
+unsigned SignalWatch::Take() {
+  char drain[64];
+  while (::read(gWakeRead, drain, sizeof drain) > 0) {
+  }
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    if (gPending[i]) {
+      gPending[i] = 0;
+      bits |= kWatched[i].bit;
+    }
+  }
+  return bits;
+}
+
+}  // namespace dv

@@ -1,0 +1,68 @@
+// Reading the terminal: poll with the decoder's deadline, read what is there, decode it.
+#include "screen/platform/terminal/terminal_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+namespace dv {
+
+std::uint64_t NowMs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+TerminalInput::TerminalInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
+
+std::uint8_t TerminalInput::Pop() {
+  const std::uint8_t b = queue_.front();
+  queue_.pop_front();
+  return b;
+}
+
+void TerminalInput::Queue(const DecodedKey& key, Wake& wake) {
+  switch (key.kind) {
+    case DecodedKey::Kind::Char:
+      queue_.push_back(key.code);
+      break;
+    case DecodedKey::Kind::Extended:
+      queue_.push_back(0);
+      queue_.push_back(key.code);
+      break;
+    case DecodedKey::Kind::Suspend:
+      ++wake.suspends;
+      break;
+  }
+}
+
+TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
+  Wake wake;
+  std::uint64_t now = NowMs();
+  int wait = timeoutMs;
+  if (const auto deadline = decoder_.Deadline()) {
+    const int left = *deadline > now ? static_cast<int>(*deadline - now) : 0;
+    if (wait < 0 || left < wait) wait = left;
+  }
+  struct pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, wait);
+  now = NowMs();
+  std::vector<DecodedKey> keys;
+  if (ready > 0 && fds[0].revents != 0) {
+    std::uint8_t buffer[256];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i], now, keys);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      wake.terminalGone = true;  // end of file or EIO: the terminal has been closed
+    }
+  }
+  decoder_.Expire(now, keys);
+  for (const DecodedKey& k : keys) Queue(k, wake);
+  return wake;
+}
+
+}  // namespace dv

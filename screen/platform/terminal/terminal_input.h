@@ -1,0 +1,41 @@
+// The keyboard side of the terminal platform: raw bytes read from the tty as they arrive,
+// decoded into whole PC keys and queued, so the program only ever sees whole keys.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "screen/platform/terminal/key_decoder.h"
+
+namespace dv {
+
+// Milliseconds of a monotonic clock.
+std::uint64_t NowMs();
+
+class TerminalInput {
+ public:
+  TerminalInput(int fd, bool utf8);
+
+  // What one wait brought besides keys.
+  struct Wake {
+    int suspends = 0;       // Ctrl-Z presses (their place among the keys does not matter)
+    bool terminalGone = false;
+  };
+
+  // Waits up to timeoutMs (negative: without limit) for bytes from the terminal or a wake-up on
+  // wakeFd, then decodes what came. Returns early for the decoder's Esc timeout.
+  Wake Wait(int timeoutMs, int wakeFd);
+
+  bool Empty() const { return queue_.empty(); }
+  std::uint8_t Pop();
+  void Push(std::uint8_t byte) { queue_.push_back(byte); }
+
+ private:
+  void Queue(const DecodedKey& key, Wake& wake);
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::deque<std::uint8_t> queue_;  // whole keys only: an extended key's 0 and scan code together
+};
+
+}  // namespace dv

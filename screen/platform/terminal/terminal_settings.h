@@ -1,0 +1,28 @@
+// The terminal platform's settings from the environment: the display adapter to stand in for
+// and the printer destination.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "screen/platform/pc_bios.h"
+
+namespace dv {
+
+// DOCVIEW_ADAPTER (mono, cga, ega or vga) when it names one; otherwise vga on a terminal that
+// shows colours unless NO_COLOR is set and not empty, else mono. Null pointers are unset.
+AdapterKind ChooseAdapter(const char* adapterSetting, const char* noColor, bool terminalHasColours);
+
+// DOCVIEW_PRINTER when set (empty: no printer); otherwise /dev/lp0 when writable, else none.
+std::string ChoosePrinter(const char* printerSetting,
+                          const std::function<bool(const char* path)>& writable);
+
+struct TerminalSettings {
+  AdapterKind adapter = AdapterKind::Vga;
+  std::string printer;
+};
+
+// Reads the settings from this process's environment.
+TerminalSettings ReadTerminalSettings(bool terminalHasColours);
+
+}  // namespace dv

@@ -1,0 +1,128 @@
+// The terminal platform's pure parts besides the key decoder: how attributes look at each colour
+// depth and on a monochrome adapter, the text written after exit, and the settings.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "screen/pc_palette.h"
+#include "screen/platform/terminal/cell_look.h"
+#include "screen/platform/terminal/terminal_settings.h"
+#include "screen/platform/terminal/terminal_text.h"
+
+namespace dv {
+namespace {
+
+CellLook Look(int fg, int bg, bool bold = false) {
+  CellLook l;
+  l.fg = fg;
+  l.bg = bg;
+  l.bold = bold;
+  return l;
+}
+
+TEST(TerminalLook, ColoursAtEachDepth) {
+  struct Case {
+    std::uint8_t attr;
+    bool bright;
+    ColourDepth depth;
+    CellLook look;
+  };
+  CellLook blinking = Look(231, 19);
+  blinking.blink = true;
+  const Case cases[] = {
+      {0x1E, false, ColourDepth::Full256, Look(227, 19)},
+      {0x1E, false, ColourDepth::Sixteen, Look(11, 4)},
+      {0x1E, false, ColourDepth::Eight, Look(3, 4, true)},  // yellow: brown + bold
+      {0x4F, false, ColourDepth::Eight, Look(7, 1, true)},
+      {0x07, false, ColourDepth::Eight, Look(7, 0)},
+      {0x9F, false, ColourDepth::Full256, blinking},           // bit 7 blinks
+      {0x9F, true, ColourDepth::Full256, Look(231, 63)},        // bit 7: light blue background
+      {0xF0, true, ColourDepth::Sixteen, Look(0, 15)},
+      {0xF0, true, ColourDepth::Eight, Look(0, 7)},              // no bright backgrounds with 8
+      {0x00, false, ColourDepth::Full256, Look(16, 16)},        // colours, not the default ones
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LookOf(c.attr, false, c.bright, c.depth), c.look)
+        << std::hex << int(c.attr) << " depth " << int(c.depth);
+}
+
+TEST(TerminalLook, EveryColourUsesThePaletteTable) {
+  for (int pc = 0; pc < 16; ++pc) {
+    const auto attr = static_cast<std::uint8_t>(pc | ((pc & 7) << 4));
+    const CellLook l = LookOf(attr, false, false, ColourDepth::Full256);
+    EXPECT_EQ(l.fg, kPcPalette[pc].xterm256) << pc;
+    EXPECT_EQ(l.bg, kPcPalette[pc & 7].xterm256) << pc;
+    EXPECT_EQ(LookOf(attr, false, false, ColourDepth::Sixteen).fg, kPcPalette[pc].ansi) << pc;
+  }
+}
+
+TEST(TerminalLook, MonochromeDisplay) {
+  auto mono = [](std::uint8_t attr) { return LookOf(attr, true, true, ColourDepth::Full256); };
+  const CellLook normal = Look(248, 16);
+  CellLook bold = normal, underline = normal, reverse = normal, blank = normal, blink = normal;
+  bold.bold = true;
+  underline.underline = true;
+  reverse.reverse = true;
+  blank.blank = true;
+  blink.blink = true;
+  EXPECT_EQ(mono(0x07), normal);
+  EXPECT_EQ(mono(0x0F), bold);
+  EXPECT_EQ(mono(0x01), underline);
+  EXPECT_EQ(mono(0x70), reverse);
+  EXPECT_EQ(mono(0x00), blank);
+  EXPECT_EQ(mono(0x77), blank);
+  EXPECT_EQ(mono(0x87), blink);  // bit 7 blinks even with bright backgrounds asked for
+  EXPECT_EQ(mono(0x1E), Look(248, 16, true));  // a colour attribute: bright, nothing else
+  // A terminal without colours shows colour adapters' attributes the same way.
+  EXPECT_TRUE(LookOf(0x70, false, false, ColourDepth::None).reverse);
+  EXPECT_TRUE(LookOf(0x0F, false, false, ColourDepth::None).bold);
+}
+
+// Glyph widths come from the locale; the test switches to a UTF-8 one for its duration.
+class Utf8Locale {
+ public:
+  Utf8Locale() : saved_(std::setlocale(LC_CTYPE, nullptr)) {
+    ok_ = std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  }
+  ~Utf8Locale() { std::setlocale(LC_CTYPE, saved_.c_str()); }
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string saved_;
+  bool ok_ = false;
+};
+
+TEST(TerminalText, TranscriptKeepsLineEndsAndDropsTheBell) {
+  {
+    Utf8Locale utf8;
+    ASSERT_TRUE(utf8.Ok());
+    EXPECT_EQ(TranscriptForTerminal("Valid colours 0..18\r\n", true), "Valid colours 0..18\r\n");
+    // An escape sequence in the text arrives as its glyphs, never as a sequence.
+    EXPECT_EQ(TranscriptForTerminal("a\x07" "b\x1B[2J\r\n", true), "ab\xE2\x86\x90[2J\r\n");
+  }
+  EXPECT_EQ(TranscriptForTerminal("\x1B\x9B", false), std::string(1, '<') + "c");
+}
+
+TEST(TerminalSettings, AdapterChoice) {
+  EXPECT_EQ(ChooseAdapter(nullptr, nullptr, true), AdapterKind::Vga);
+  EXPECT_EQ(ChooseAdapter(nullptr, "", true), AdapterKind::Vga);
+  EXPECT_EQ(ChooseAdapter(nullptr, "1", true), AdapterKind::Mono);
+  EXPECT_EQ(ChooseAdapter(nullptr, nullptr, false), AdapterKind::Mono);
+  EXPECT_EQ(ChooseAdapter("cga", "1", false), AdapterKind::Cga);
+  EXPECT_EQ(ChooseAdapter("ega", nullptr, true), AdapterKind::Ega);
+  EXPECT_EQ(ChooseAdapter("mono", nullptr, true), AdapterKind::Mono);
+  EXPECT_EQ(ChooseAdapter("hercules", nullptr, true), AdapterKind::Vga);
+}
+
+TEST(TerminalSettings, PrinterChoice) {
+  auto writable = [](const char*) { return true; };
+  auto readOnly = [](const char*) { return false; };
+  EXPECT_EQ(ChoosePrinter(nullptr, writable), "/dev/lp0");
+  EXPECT_EQ(ChoosePrinter(nullptr, readOnly), "");
+  EXPECT_EQ(ChoosePrinter("|lpr", readOnly), "|lpr");
+  EXPECT_EQ(ChoosePrinter("", writable), "");
+}
+
+}  // namespace
+}  // namespace dv
