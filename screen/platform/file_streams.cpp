@@ -153,9 +153,12 @@ class CommandStream : public ChannelStream {
   ~CommandStream() override { Close(); }
 
   int Write(const std::uint8_t* data, std::size_t length) override {
-    if (fd_ < 0) return EPIPE;
-    if (Ended()) return EPIPE;
-    return WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); });
+    // Bytes written after the command ended would wait in the pipe for nobody.
+    const int status = fd_ < 0 || Ended()
+                           ? EPIPE
+                           : WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); });
+    if (status != 0) lost_ = true;
+    return status;
   }
 
   int Close() override {
@@ -178,7 +181,8 @@ class CommandStream : public ChannelStream {
     if (::ioctl(readFd_, FIONREAD, &unread) != 0) unread = 0;
     ::close(readFd_);
     readFd_ = -1;
-    if (status == 0 && (!WIFEXITED(wstatus_) || WEXITSTATUS(wstatus_) != 0 || unread > 0))
+    if (status == 0 &&
+        (lost_ || !WIFEXITED(wstatus_) || WEXITSTATUS(wstatus_) != 0 || unread > 0))
       status = EIO;
     return status;
   }
@@ -194,6 +198,7 @@ class CommandStream : public ChannelStream {
   pid_t pid_;
   int stallMs_;
   bool ended_ = false;
+  bool lost_ = false;  // some bytes never reached the command
   int wstatus_ = 0;
 };
 
@@ -275,8 +280,10 @@ int FileStreams::Open(const std::string& name, StreamMode mode,
     stream = std::make_unique<ProbeStream>();
     return 0;
   }
-  // A FIFO or a socket is no export file: refused before it could wait for a reader.
-  if (::stat(path.c_str(), &st) == 0 && IsPipeOrSocket(st.st_mode)) return ENOENT;
+  // A FIFO or a socket is no export file: refused before it could wait for a reader. (With
+  // CreateNew every existing name fails with EEXIST.)
+  if (mode == StreamMode::Create && ::stat(path.c_str(), &st) == 0 && IsPipeOrSocket(st.st_mode))
+    return ENOENT;
   int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   flags |= mode == StreamMode::CreateNew ? O_EXCL : O_TRUNC;
   const int fd = ::open(path.c_str(), flags, 0666);

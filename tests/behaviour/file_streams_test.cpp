@@ -1,0 +1,151 @@
+// The POSIX outputs behind text channels: the existence test, create and create-new, names that
+// are no export files, the printer destination's status, and printer commands that stall.
+#include "screen/platform/file_streams.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include "screen/platform/pc_bios.h"
+#include "tests/behaviour/print_support.h"
+
+namespace dv::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Open(FileStreams& s, const std::string& name, StreamMode mode,
+         std::unique_ptr<ChannelStream>* out = nullptr) {
+  std::unique_ptr<ChannelStream> stream;
+  const int status = s.Open(name, mode, stream);
+  EXPECT_EQ(status == 0, stream != nullptr) << name;
+  if (out != nullptr) *out = std::move(stream);
+  return status;
+}
+
+int WriteText(ChannelStream& s, const std::string& text) {
+  return s.Write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+TEST(FileStreams, ProbeAsksWhetherTheNameExists) {
+  ScratchFolder f;
+  FileStreams s(f.Path(), "");
+  WriteFile(f.Path("plain"), "x");
+  WriteFile(f.Path("locked"), "x");
+  ::chmod(f.Path("locked").c_str(), 0);
+  ::symlink("nowhere", f.Path("dangling").c_str());
+  EXPECT_EQ(Open(s, "plain", StreamMode::Probe), 0);
+  EXPECT_EQ(Open(s, "locked", StreamMode::Probe), 0);
+  EXPECT_EQ(Open(s, "dangling", StreamMode::Probe), 0);
+  EXPECT_EQ(Open(s, f.Path("plain"), StreamMode::Probe), 0) << "absolute names stand as they are";
+  EXPECT_NE(Open(s, "missing", StreamMode::Probe), 0);
+  EXPECT_NE(Open(s, "nodir/plain", StreamMode::Probe), 0);
+  EXPECT_NE(Open(s, "", StreamMode::Probe), 0);
+}
+
+TEST(FileStreams, CreateEmptiesAndCreateNewLeavesAnExistingName) {
+  ScratchFolder f;
+  FileStreams s(f.Path(), "");
+  WriteFile(f.Path("old"), "keep");
+  ::symlink(f.Path("target").c_str(), f.Path("link").c_str());
+  EXPECT_EQ(Open(s, "old", StreamMode::CreateNew), EEXIST);
+  EXPECT_EQ(Open(s, "link", StreamMode::CreateNew), EEXIST);
+  EXPECT_EQ(ReadFile(f.Path("old")), "keep");
+  EXPECT_FALSE(FileExists(f.Path("target")));
+
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "old", StreamMode::Create, &out), 0);
+  EXPECT_EQ(ReadFile(f.Path("old")), "");
+  EXPECT_EQ(WriteText(*out, "new\r\n"), 0);
+  EXPECT_EQ(out->Close(), 0);
+  EXPECT_EQ(ReadFile(f.Path("old")), "new\r\n");
+  ASSERT_EQ(Open(s, "fresh", StreamMode::CreateNew, &out), 0);
+  EXPECT_EQ(out->Close(), 0);
+  EXPECT_TRUE(FileExists(f.Path("fresh")));
+  EXPECT_NE(Open(s, "", StreamMode::Create), 0);
+}
+
+TEST(FileStreams, FifoIsRefusedWithOrWithoutAReader) {
+  ScratchFolder f;
+  FileStreams s(f.Path(), "");
+  ASSERT_EQ(::mkfifo(f.Path("pipe").c_str(), 0600), 0);
+  EXPECT_EQ(Open(s, "pipe", StreamMode::Create), ENOENT);
+  const int reader = ::open(f.Path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(Open(s, "pipe", StreamMode::Create), ENOENT);
+  EXPECT_EQ(Open(s, "pipe", StreamMode::CreateNew), EEXIST);
+  ::close(reader);
+}
+
+TEST(FileStreams, DeviceThatTakesNoBytesFailsTheWrite) {
+  FileStreams s("", "");
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "/dev/full", StreamMode::Create, &out), 0);
+  EXPECT_EQ(WriteText(*out, "x"), ENOSPC);
+  EXPECT_EQ(out->Close(), 0);
+}
+
+TEST(FileStreams, PrinterDestinations) {
+  ScratchFolder f;
+  {
+    FileStreams none(f.Path(), "");
+    EXPECT_EQ(none.PrinterStatus(), kPrinterOfflineStatus);
+    EXPECT_EQ(Open(none, "LPT1", StreamMode::Create), ENODEV);
+  }
+  EXPECT_EQ(FileStreams(f.Path(), "|").PrinterStatus(), kPrinterOfflineStatus);
+  EXPECT_EQ(FileStreams(f.Path(), "|lp").PrinterStatus(), kPrinterReadyStatus);
+  EXPECT_EQ(FileStreams(f.Path(), "/nodir/lp").PrinterStatus(), kPrinterOfflineStatus);
+  // A file destination is appended to, job after job.
+  FileStreams file(f.Path(), f.Path("lp.out"));
+  EXPECT_EQ(file.PrinterStatus(), kPrinterReadyStatus);
+  for (const std::string job : {"one", "two"}) {
+    std::unique_ptr<ChannelStream> out;
+    ASSERT_EQ(Open(file, "LPT1", StreamMode::Create, &out), 0);
+    EXPECT_EQ(WriteText(*out, job), 0);
+    EXPECT_EQ(out->Close(), 0);
+  }
+  EXPECT_EQ(ReadFile(f.Path("lp.out")), "onetwo");
+}
+
+// A command that reads nothing is given more than a pipe holds: the write gives up after the
+// stall timeout, and closing stops the command instead of waiting for it.
+TEST(FileStreams, StalledPrinterCommandFailsWithinTheTimeout) {
+  FileStreams s("", "|sleep 30");
+  s.SetStallTimeoutMs(200);
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
+  const auto start = Clock::now();
+  EXPECT_EQ(WriteText(*out, std::string(1 << 20, 'x')), ETIMEDOUT);
+  EXPECT_NE(out->Close(), 0);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(FileStreams, PrinterCommandStillRunningLongAfterItsInputEndsFails) {
+  FileStreams s("", "|cat > /dev/null; sleep 30");
+  s.SetStallTimeoutMs(200);
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
+  EXPECT_EQ(WriteText(*out, "page"), 0);
+  const auto start = Clock::now();
+  EXPECT_EQ(out->Close(), ETIMEDOUT);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(FileStreams, PrinterCommandThatEndsEarlyFailsTheNextWrite) {
+  FileStreams s("", "|exit 0");
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
+  // Once the command has ended, a write that finds the pipe full stops at once.
+  const auto start = Clock::now();
+  EXPECT_EQ(WriteText(*out, std::string(1 << 20, 'x')), EPIPE);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(4));
+  EXPECT_NE(out->Close(), 0);
+}
+
+}  // namespace
+}  // namespace dv::test
