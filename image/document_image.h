@@ -16,7 +16,11 @@ constexpr std::size_t kOffsetDocText = 9;
 constexpr std::size_t kOffsetBarAttr = 10009;
 constexpr std::size_t kOffsetNormalAttr = 10010;
 constexpr std::size_t kOffsetHighlightAttr = 10011;
-constexpr char kImageMarker[] = "ZZZZZ";
+// The marker is five 'Z's. It is never spelt out as a string here: a string constant would be
+// compiled into the program (and its debug information) beside the block, and mkdocview finds
+// the block by the marker, which must occur exactly once.
+constexpr char kImageMarkerChar = 'Z';
+constexpr std::size_t kImageMarkerLength = 5;
 
 // Markup bytes.
 constexpr std::uint8_t kCodeLineEnd = 13;

@@ -1,0 +1,84 @@
+// The document body as plain UTF-8 text, drawn by the page view's rules, for docview's output
+// when it is not a terminal. Guards against a damaged image as start-up does.
+#include "reader/plain_text.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "reader/viewer_state.h"
+#include "screen/cp437.h"
+
+namespace dv {
+
+namespace {
+
+constexpr int kColumns = 80;
+
+// One body line from p as the page shows it: the left margin, glyphs, tabs as 8 blanks, no
+// markup, cut at column 80. A line with nothing to show stays empty (no margin). Returns the
+// position after the line's end.
+std::uint32_t AppendLine(const DocText& doc, std::uint32_t p, std::uint32_t docEnd,
+                         int leftMargin, std::string& out) {
+  std::string text;
+  int column = 1 + leftMargin;
+  while (p <= docEnd && doc[p] != kCodeLineEnd) {
+    const std::uint8_t c = doc[p++];
+    if (c == kCodeLinkMarker) {
+      while (p <= docEnd && IsDigit(doc[p])) ++p;
+      continue;
+    }
+    if (IsStyleCode(c) || column > kColumns) continue;
+    if (c == kCodeTab) {
+      const int width = column + 8 > kColumns + 1 ? kColumns + 1 - column : 8;
+      text.append(static_cast<std::size_t>(width), ' ');
+      column += 8;
+    } else {
+      AppendUtf8(text, Cp437ToUnicode(c));
+      ++column;
+    }
+  }
+  if (!text.empty()) out.append(static_cast<std::size_t>(leftMargin), ' ');
+  out += text;
+  out += '\n';
+  return p + 1;
+}
+
+}  // namespace
+
+std::string PlainTextOf(const DocumentImageView& image) {
+  const DocText doc{image.DocText()};
+  std::uint32_t docLength = image.DocLength();
+  if (docLength < 1) docLength = 1;
+  if (docLength > kDocTextSize) docLength = kDocTextSize;
+  const std::uint32_t docEnd = docLength - 1;
+  const int margin = image.LeftMargin() < kColumns ? image.LeftMargin() : kColumns;
+
+  std::uint32_t p = 1;
+  if (docEnd >= 1 && IsHeaderFlag(doc[1])) {
+    while (p <= docEnd && doc[p] != kCodeLineEnd) ++p;
+    ++p;
+  }
+  std::string out;
+  for (std::uint32_t line = 1; p <= docEnd && line <= kMaxBodyLines; ++line)
+    p = AppendLine(doc, p, docEnd, margin, out);
+  return out;
+}
+
+int WritePlainText(const DocumentImageView& image, std::FILE* out) {
+  // A closed pipe is reported as a write failure (EPIPE) instead of ending the program.
+  std::signal(SIGPIPE, SIG_IGN);
+  const std::string text = PlainTextOf(image);
+  errno = 0;
+  const std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
+  const bool failed = written != text.size() || std::fflush(out) != 0 || std::ferror(out);
+  if (failed) {
+    const int e = errno;
+    std::fprintf(stderr, "docview: cannot write the document: %s\n",
+                 e != 0 ? std::strerror(e) : "write error");
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace dv
