@@ -72,7 +72,10 @@ TEST_F(FindHelpTerminal, HelpThenFindWithTheCursorInTheField) {
 
   // F1: the window, its shadow, the menu lines and the file output on the print line.
   t.Send("\x1bOP");
-  ASSERT_TRUE(t.WaitForText("- Press any key to exit help -")) << t.ScreenText();
+  ASSERT_TRUE(t.WaitFor([&] {
+    return Contains(t.RowText(22), "- Press any key to exit help -") &&
+           t.Cell(63, 23).text == "\u2593" && t.Cell(63, 23).bg == Rgb(kLightGrey);
+  })) << t.ScreenText();
   EXPECT_TRUE(Contains(t.RowText(4), "- Help -"));
   EXPECT_TRUE(Contains(t.RowText(8), "<P>rint : to send text to printer OR file"));
   EXPECT_TRUE(Contains(t.RowText(14), "Alt-0   : move to main menu"));
@@ -91,9 +94,11 @@ TEST_F(FindHelpTerminal, HelpThenFindWithTheCursorInTheField) {
 
   // Any key closes it; the page is back and the key did nothing else.
   t.Send("x");
-  ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(4) == "Line 3"; })) << t.ScreenText();
-  EXPECT_EQ(t.RowTrimmed(22), "Line 21");
-  EXPECT_EQ(t.RowTrimmed(23), "Line 22");
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.RowTrimmed(4) == "Line 3" && t.RowTrimmed(22) == "Line 21" &&
+           t.RowTrimmed(23) == "Line 22";
+  })) << t.ScreenText();
+  EXPECT_EQ(t.RowTrimmed(2), "Menu: 1 chapter");
   EXPECT_FALSE(t.CursorVisible());
 
   // f: the prompt and the field, with the cursor after the typed text.
@@ -111,9 +116,11 @@ TEST_F(FindHelpTerminal, HelpThenFindWithTheCursorInTheField) {
 
   // Enter: line 45 on row 12, the match repainted on its four visible characters.
   t.Send("\r");
-  ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(12) == "Line 45 has the word in it"; }))
-      << t.ScreenText();
-  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible(); }));
+  ASSERT_TRUE(t.WaitFor([&] {
+    return t.RowTrimmed(12) == "Line 45 has the word in it" && !t.CursorVisible() &&
+           t.Cell(20, 12).fg == Rgb(kLightGreen) && Contains(t.RowText(25), "<F>ind, <R>epeat, ") &&
+           t.RowText(25).rfind(" More..", 0) == 0;
+  })) << t.ScreenText();
   EXPECT_EQ(t.RowTrimmed(2), "Line 35");
   for (int col = 17; col <= 20; ++col) {
     EXPECT_EQ(t.Cell(col, 12).fg, Rgb(kLightGreen)) << col;
@@ -121,7 +128,6 @@ TEST_F(FindHelpTerminal, HelpThenFindWithTheCursorInTheField) {
   }
   EXPECT_EQ(t.Cell(16, 12).fg, Rgb(kWhite));
   EXPECT_EQ(t.Cell(21, 12).fg, Rgb(kWhite));  // the style code switched back to normal
-  EXPECT_TRUE(Contains(t.RowText(25), "<F>ind, <R>epeat, "));
 
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
