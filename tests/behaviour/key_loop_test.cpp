@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "reader/page_view.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {
@@ -16,6 +15,8 @@ std::string Times(int n, const std::string& key) {
   for (int i = 0; i < n; ++i) s += key;
   return s;
 }
+
+const std::string kMarker = "\x0F";  // a link marker; the target's digits follow it
 
 std::string LineText(int n) { return "line " + std::to_string(n); }
 
@@ -121,42 +122,41 @@ struct AliasCase {
   const char* name;
   std::string alias;
   std::string key;
-  bool moves;  // the key changes the page from the starting one
 };
 
-// Each alias must leave the same screen and state as the key it stands for. The menu entries
-// need the menu targets in the document below.
+// Each alias must leave the same screen and state as the key it stands for, and that key must
+// change the screen from the starting page (a move, a menu jump, a prompt).
 const std::vector<AliasCase> kAliases = {
-    {"Shift-F5 is Alt-1", Ext(0x58), Ext(0x78), false},
-    {"Shift-F6 is Alt-2", Ext(0x59), Ext(0x79), false},
-    {"Shift-F7 is Alt-3", Ext(0x5A), Ext(0x7A), false},
-    {"Shift-F3 is End", Ext(0x56), kEnd, true},
-    {"Alt-F8 is End", Ext(0x6F), kEnd, true},
-    {"Ctrl-PgDn is End", Ext(0x76), kEnd, true},
-    {"Alt-F1 is Up", Ext(0x68), kUp, true},
-    {"Alt-F2 is PgUp", Ext(0x69), kPgUp, true},
-    {"Alt-F9 is Down", Ext(0x70), kDown, true},
-    {"Alt-F10 is PgDn", Ext(0x71), kPgDn, true},
-    {"Ctrl-F10 is Home", Ext(0x67), kHome, true},
-    {"Ctrl-PgUp is Home", Ext(0x84), kHome, true},
-    {"Alt-D is Down", Ext(0x20), kDown, true},
-    {"Space is Down", " ", kDown, true},
-    {"f is F", "f", "F", false},
-    {"r is R", "r", "R", false},
-    {"p is P", "p", "P", false},
+    {"Shift-F5 is Alt-1", Ext(0x58), Ext(0x78)},
+    {"Shift-F6 is Alt-2", Ext(0x59), Ext(0x79)},
+    {"Shift-F7 is Alt-3", Ext(0x5A), Ext(0x7A)},
+    {"Shift-F3 is End", Ext(0x56), kEnd},
+    {"Alt-F8 is End", Ext(0x6F), kEnd},
+    {"Ctrl-PgDn is End", Ext(0x76), kEnd},
+    {"Alt-F1 is Up", Ext(0x68), kUp},
+    {"Alt-F2 is PgUp", Ext(0x69), kPgUp},
+    {"Alt-F9 is Down", Ext(0x70), kDown},
+    {"Alt-F10 is PgDn", Ext(0x71), kPgDn},
+    {"Ctrl-F10 is Home", Ext(0x67), kHome},
+    {"Ctrl-PgUp is Home", Ext(0x84), kHome},
+    {"Alt-D is Down", Ext(0x20), kDown},
+    {"Space is Down", " ", kDown},
+    {"f is F", "f", "F"},
+    {"r is R", "r", "R"},
+    {"p is P", "p", "P"},
 };
 
 TEST(KeyLoop, AliasesActLikeTheKeysTheyStandFor) {
-  // Three menu links to far lines, and a page in the middle so that every movement shows.
-  const std::string marker = "\x0F";
+  // Three menu links to far lines, an earlier search for Repeat, and a page in the middle so
+  // that every movement shows.
   const std::string doc = Document()
                               .Header('f', "Aliases")
-                              .Line("1" + marker + "90 ninety")
-                              .Line("2" + marker + "95 ninety-five")
-                              .Line("3" + marker + "99 ninety-nine")
+                              .Line("1" + kMarker + "90 ninety")
+                              .Line("2" + kMarker + "95 ninety-five")
+                              .Line("3" + kMarker + "99 ninety-nine")
                               .Lines(97)
                               .Text();
-  const std::string setup = kPgDn + kPgDn;
+  const std::string setup = "Fline 5" + kEnter + kPgDn;
   HeadlessReader start(doc);
   start.Keys(setup);
   for (const AliasCase& c : kAliases) {
@@ -167,13 +167,8 @@ TEST(KeyLoop, AliasesActLikeTheKeysTheyStandFor) {
     viaKey.Keys(setup + c.key);
     EXPECT_TRUE(SameScreen(viaAlias, viaKey.Con().screen));
     EXPECT_EQ(viaAlias.View().vs.bottomLine, viaKey.View().vs.bottomLine);
-    EXPECT_EQ(viaAlias.Ended(), viaKey.Ended());
-    if (c.moves) {
-      EXPECT_NE(viaKey.View().vs.bottomLine, start.View().vs.bottomLine);
-    } else {
-      // Menu jumps, Find, Repeat and Print: the alias reaches the same code after upper-casing.
-      EXPECT_EQ(viaAlias.View().vs.key, viaKey.View().vs.key);
-    }
+    EXPECT_EQ(viaAlias.Platform().Waits(), viaKey.Platform().Waits());
+    EXPECT_FALSE(SameScreen(viaKey, start.Con().screen));
   }
 }
 
@@ -248,16 +243,12 @@ TEST(KeyLoop, PrintKeyWithoutPermissionDoesNothing) {
   }
 }
 
-// A search or a link can leave the bottom row past the end of the document. There is no key
-// path to that page yet without links, so the page is set up as they set it: drawPos and
-// bottomLine, then RedrawPage.
+// A link (or a search) can leave the bottom row past the end of the document: the link on
+// line 1 puts line 20 of 30 on the top row.
 TEST(KeyLoop, PagePastTheEndScrollsUpButNotDown) {
-  HeadlessReader r(Document().Lines(30).Text());
+  HeadlessReader r(Document().Line("1" + kMarker + "20 jump").Lines(29).Text());
   ViewerState& s = r.View().vs;
-  s.drawPos = s.lineStart[20];
-  s.bottomLine = 19;
-  RedrawPage(r.View());
-  r.Keys("");
+  r.Keys("1");
   EXPECT_EQ(r.RowTrimmed(2), "line 20");
   EXPECT_EQ(r.RowTrimmed(12), "line 30");
   EXPECT_EQ(r.RowTrimmed(13), "");
@@ -287,7 +278,8 @@ TEST(KeyLoop, PagePastTheEndScrollsUpButNotDown) {
   // Line by line back to the first page, every new top row a real line.
   r.Keys(Times(18, kUp));
   EXPECT_EQ(s.bottomLine, 23);
-  for (int row = 2; row <= 24; ++row) EXPECT_EQ(r.RowTrimmed(row), LineText(row - 1));
+  EXPECT_EQ(r.RowTrimmed(2), "1 jump");
+  for (int row = 3; row <= 24; ++row) EXPECT_EQ(r.RowTrimmed(row), LineText(row - 1));
   EXPECT_EQ(r.RowText(25, 1, 7), " More..");
 }
 

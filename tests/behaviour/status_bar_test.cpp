@@ -82,31 +82,36 @@ TEST(StatusBar, ShowStatusBarWritesTheKeySummaryOnly) {
   EXPECT_EQ(r.Con().currentAttr, drawing);
 }
 
-// The message with one blank after it covers columns 1 .. 16 for the two seconds; the rest
-// of the row keeps the status text and the number. No key path flashes a message yet, so the
-// flash is called directly, as Find and the print dialog call it.
+// A search that finds nothing flashes "    NOT FOUND  " and one blank over columns 1 .. 16
+// for the two seconds; the rest of the row keeps the status text and the number. Then the key
+// summary is whole again and the next key's position indicator completes the row.
 TEST(StatusBar, FlashShowsTheMessageForTwoSecondsThenTheKeySummary) {
   HeadlessReader r(Document().Lines(30).Text(), BarColour());
   r.Keys("");
   const std::string before = r.RowText(25);
-  r.Platform().AddKeys(Ext(0x1B));  // typed during the flash: Alt-], which does nothing
-  const std::size_t waitsBefore = r.Platform().Waits().size();
-
-  FlashMessage(r.View(), "    NOT FOUND  ");
+  r.Keys("Fnowhere" + kEnter);
 
   const std::vector<std::uint32_t>& waits = r.Platform().Waits();
-  ASSERT_EQ(waits.size(), waitsBefore + 1);
-  EXPECT_EQ(waits.back(), 2000u);
-  const ShownFrame& shown = r.Platform().FramesAtWaits().back();
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0], 2000u);
+  const ScreenBuffer& shown = r.Platform().FramesAtWaits()[0].screen;
   std::string flashed;
-  for (int col = 1; col <= 80; ++col)
-    flashed.push_back(static_cast<char>(shown.screen.At(col, 25).ch));
+  for (int col = 1; col <= 80; ++col) flashed.push_back(static_cast<char>(shown.At(col, 25).ch));
   EXPECT_EQ(flashed, "    NOT FOUND   " + before.substr(16));
   for (int col = 1; col <= 80; ++col)
-    EXPECT_EQ(shown.screen.At(col, 25).attr, col <= 16 ? 0xF0 : kBar) << "column " << col;
-  EXPECT_EQ(r.Platform().KeysLeft(), 2u);  // the key pressed meanwhile waits its turn
+    EXPECT_EQ(shown.At(col, 25).attr, col <= 16 ? 0xF0 : kBar) << "column " << col;
+  EXPECT_EQ(r.RowText(25), before);
+}
 
-  // Afterwards the key summary is whole again; the indicator comes back at the next key.
+// Between the flash and the next key: the key summary without the indicator. Keys typed during
+// the flash stay for the key loop.
+TEST(StatusBar, FlashLeavesTheKeySummaryAndTypedKeys) {
+  HeadlessReader r(Document().Lines(30).Text(), BarColour());
+  r.Keys("");
+  const std::string before = r.RowText(25);
+  r.Platform().AddKeys(Ext(0x1B));  // Alt-], which does nothing
+  FlashMessage(r.View(), "Invalid line number");
+  EXPECT_EQ(r.Platform().KeysLeft(), 2u);
   EXPECT_EQ(r.RowText(25, 1, 79), StatusText(false));
   for (int col = 1; col <= 79; ++col) EXPECT_EQ(r.AttrAt(col, 25), kBar) << "column " << col;
   r.Keys("");
