@@ -170,9 +170,30 @@ void PtyTerminal::Send(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// The length of an incomplete UTF-8 sequence at the end of the bytes, or 0.
+std::size_t IncompleteUtf8Tail(const std::string& bytes) {
+  const std::size_t n = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
+    const auto b = static_cast<unsigned char>(bytes[n - back]);
+    if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return need > back ? back : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void PtyTerminal::Feed(const char* data, std::size_t length) {
   output_.append(data, length);
-  vterm_input_write(vt_, data, length);
+  // libvterm does not carry a UTF-8 sequence over from one write to the next, so a character
+  // cut by the end of a read waits for the rest of its bytes.
+  utf8Tail_.append(data, length);
+  const std::size_t keep = IncompleteUtf8Tail(utf8Tail_);
+  vterm_input_write(vt_, utf8Tail_.data(), utf8Tail_.size() - keep);
+  utf8Tail_.erase(0, utf8Tail_.size() - keep);
 }
 
 bool PtyTerminal::Pump(std::chrono::milliseconds wait) {

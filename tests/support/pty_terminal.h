@@ -104,6 +104,7 @@ class PtyTerminal {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
+  std::string utf8Tail_;  // a UTF-8 sequence cut by the end of a read, held for the next one
   bool cursorVisible_ = true;
   bool altScreen_ = false;
   int bells_ = 0;
