@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "screen/platform/pc_bios.h"
@@ -60,9 +61,11 @@ class SigPipeBlock {
 
 // Writes all bytes to a non-blocking fd. Fails with ETIMEDOUT when the fd takes nothing for
 // stallMs, and with EPIPE as soon as readerGone (checked while waiting) says nobody will read.
+// guardSigPipe: the fd is a FIFO or socket, whose reader can go away.
 int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
-             const std::function<bool()>& readerGone) {
-  SigPipeBlock block;
+             const std::function<bool()>& readerGone, bool guardSigPipe) {
+  std::optional<SigPipeBlock> block;
+  if (guardSigPipe) block.emplace();
   auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
@@ -75,7 +78,7 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       const int e = errno ? errno : EIO;
-      if (e == EPIPE) block.Absorb();
+      if (e == EPIPE && block) block->Absorb();
       return e;
     }
     // The output is full: wait for room in short slices, so a reader that ended is noticed.
@@ -96,13 +99,16 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
 // data reaches the disk is still reported.
 class FdStream : public ChannelStream {
  public:
-  FdStream(int fd, int stallMs) : fd_(fd), stallMs_(stallMs) {}
+  FdStream(int fd, int stallMs) : fd_(fd), stallMs_(stallMs) {
+    struct stat st {};
+    guardSigPipe_ = ::fstat(fd_, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+  }
   ~FdStream() override {
     if (fd_ >= 0) ::close(fd_);
   }
   int Write(const std::uint8_t* data, std::size_t length) override {
     if (fd_ < 0) return EBADF;
-    return WriteAll(fd_, data, length, stallMs_, nullptr);
+    return WriteAll(fd_, data, length, stallMs_, nullptr, guardSigPipe_);
   }
   int Close() override {
     if (fd_ < 0) return 0;
@@ -119,6 +125,7 @@ class FdStream : public ChannelStream {
  private:
   int fd_;
   int stallMs_;
+  bool guardSigPipe_ = true;
 };
 
 // Nothing to write: the stream of an existence test.
@@ -156,7 +163,8 @@ class CommandStream : public ChannelStream {
     // Bytes written after the command ended would wait in the pipe for nobody.
     const int status = fd_ < 0 || Ended()
                            ? EPIPE
-                           : WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); });
+                           : WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); },
+                                      false);  // the read end kept here: never EPIPE
     if (status != 0) lost_ = true;
     return status;
   }

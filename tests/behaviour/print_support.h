@@ -2,8 +2,7 @@
 // export files, and the printer's byte stream built from its pieces.
 #pragma once
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
