@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "screen/pc_palette.h"
 #include "screen/platform/terminal/cell_look.h"
@@ -102,6 +103,14 @@ TEST(TerminalText, TranscriptKeepsLineEndsAndDropsTheBell) {
     EXPECT_EQ(TranscriptForTerminal("a\x07" "b\x1B[2J\r\n", true), "ab\xE2\x86\x90[2J\r\n");
   }
   EXPECT_EQ(TranscriptForTerminal("\x1B\x9B", false), std::string(1, '<') + "c");
+}
+
+TEST(TerminalText, NoticeWrapsAtWords) {
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(WrapWords("needs at least 80x25; this one is 60x20", 20),
+            (Lines{"needs at least", "80x25; this one is", "60x20"}));
+  EXPECT_EQ(WrapWords("abcdefghij xy", 4), (Lines{"abcd", "efgh", "ij", "xy"}));
+  EXPECT_EQ(WrapWords("fits", 80), Lines{"fits"});
 }
 
 TEST(TerminalSettings, AdapterChoice) {

@@ -5,7 +5,7 @@
 // row 6+b, column 1+2f is an 'X' with background b and foreground f (b 8..15 sets bit 7).
 // Row 25 lists the keys read: "keys N:" and the last keys in hex, an extended key as 00xx.
 // With --text the screen is lines of text instead, and 'j' scrolls rows 2..24 up one line.
-// Q ends the program.
+// b rings the bell; Q ends the program.
 //
 // Options: --bright (bit 7 as bright background), --cursor=C,R (cursor shown there; hidden
 // otherwise), --wait=MS (a pause before the first key read), --finish=TEXT (text written to the
@@ -63,7 +63,14 @@ void FillCells(ScreenBuffer& s) {
       s.At(1 + 2 * fg, 6 + bg) = {'X', static_cast<std::uint8_t>((bg << 4) | fg)};
 }
 
-std::string TextLine(int n) { return "line " + std::to_string(n) + " of the probe's text"; }
+// A full row whose letters differ from its neighbours' in every column, so that only a scroll
+// can move it cheaply.
+std::string TextLine(int n) {
+  std::string line = "line " + std::to_string(n) + " ";
+  for (int i = static_cast<int>(line.size()); i < kScreenColumns; ++i)
+    line.push_back(static_cast<char>('a' + (n * 7 + i) % 26));
+  return line;
+}
 
 void FillText(ScreenBuffer& s) {
   Put(s, 1, 1, "probe title", 0x70);
@@ -122,6 +129,7 @@ int RunProbe(Platform& platform, const ProbeOptions& o) {
     if (b == 'Q') break;
     keys += " " + (b == 0 ? "00" + Hex(platform.ReadKeyByte(), 2) : Hex(b, 2));
     if (o.text && b == 'j') ScrollText(screen, nextLine);
+    if (b == 'b') platform.Bell();
     ShowKeys(screen, count, keys);
   }
   platform.Present(frame, true);

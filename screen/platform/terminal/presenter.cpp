@@ -7,7 +7,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <term.h>
+#include <term.h>  // putp; its capability macros (lines, columns, ...) are avoided as names
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,7 +155,9 @@ void Presenter::DrawTooSmall() {
   const std::string notice = "docview needs a terminal of at least 80x25; this one is " +
                              std::to_string(COLS) + "x" + std::to_string(LINES);
   ::werase(::stdscr);
-  ::mvwaddnstr(::stdscr, 0, 0, notice.c_str(), static_cast<int>(notice.size()));
+  const std::vector<std::string> noticeRows = WrapWords(notice, COLS);
+  for (std::size_t i = 0; i < noticeRows.size() && static_cast<int>(i) < LINES; ++i)
+    ::mvwaddnstr(::stdscr, static_cast<int>(i), 0, noticeRows[i].c_str(), COLS);
   SetCursor(false);
 }
 

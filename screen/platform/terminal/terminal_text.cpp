@@ -36,4 +36,27 @@ std::string TranscriptForTerminal(const std::string& transcript, bool utf8) {
   return out;
 }
 
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  const std::size_t room = width > 0 ? static_cast<std::size_t>(width) : 1;
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    const std::string& line = lines.back();
+    const std::size_t need = line.empty() ? word.size() : line.size() + 1 + word.size();
+    if (need > room && !lines.back().empty()) lines.emplace_back();
+    while (word.size() > room) {
+      lines.back() = word.substr(0, room);
+      word.erase(0, room);
+      lines.emplace_back();
+    }
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+  }
+  return lines;
+}
+
 }  // namespace dv

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dv {
 
@@ -15,5 +16,8 @@ char32_t CellGlyph(std::uint8_t byte, bool utf8);
 // Standard output text for the terminal: CR, LF and BS kept, BEL dropped, every other byte as
 // its glyph (UTF-8 or the ASCII stand-in).
 std::string TranscriptForTerminal(const std::string& transcript, bool utf8);
+
+// The words of a text in lines of at most width characters (a longer word is cut).
+std::vector<std::string> WrapWords(const std::string& text, int width);
 
 }  // namespace dv

@@ -1,0 +1,370 @@
+// The terminal platform in a pseudo-terminal, through screen_probe: glyphs, colours, the
+// cursor, keys as the terminal sends them, Esc timing, resizing, suspending, signals, and the
+// terminal given back at every end.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "screen/cp437.h"
+#include "screen/pc_palette.h"
+#include "tests/support/pty_terminal.h"
+
+namespace dv::test {
+namespace {
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  AppendUtf8(s, cp);
+  return s;
+}
+
+PtyOptions WithEnv(const std::string& entry) {
+  PtyOptions o;
+  o.env.push_back(entry);
+  return o;
+}
+
+PtyOptions WithTerm(const std::string& term) {
+  PtyOptions o;
+  o.term = term;
+  return o;
+}
+
+std::uint32_t Rgb256(int pc) { return Xterm256Rgb(kPcPalette[pc].xterm256); }
+std::uint32_t RgbAnsi(int ansi) { return Xterm256Rgb(ansi); }
+
+// The probe's colour grid: an 'X' with background bg and foreground fg.
+int GridColumn(int fg) { return 1 + 2 * fg; }
+int GridRow(int bg) { return 6 + bg; }
+
+class Probe {
+ public:
+  explicit Probe(const std::vector<std::string>& args = {}, PtyOptions options = {})
+      : term_(BinPath("screen_probe"), args, std::move(options)) {}
+
+  // Waits for the first frame.
+  bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
+  // Sends the bytes of one key and returns what the probe echoed for it.
+  std::string Key(const std::string& bytes) {
+    term_.Send(bytes);
+    return EchoOfKey(++keys_);
+  }
+  // The last key token once the probe has read `count` keys ("" if it never did).
+  std::string EchoOfKey(int count) {
+    const std::string label = "keys " + std::to_string(count) + ":";
+    if (!term_.WaitForRowText(25, label)) return "";
+    return LastToken(term_.RowTrimmed(25));
+  }
+  std::string LastTokens(int n) {
+    std::string row = term_.RowTrimmed(25);
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      const std::size_t space = row.rfind(' ');
+      out = row.substr(space + 1) + (out.empty() ? "" : " ") + out;
+      row.resize(space);
+    }
+    return out;
+  }
+  void CountKeys(int n) { keys_ += n; }
+  PtyTerminal& Term() { return term_; }
+
+ private:
+  static std::string LastToken(const std::string& row) { return row.substr(row.rfind(' ') + 1); }
+
+  PtyTerminal term_;
+  int keys_ = 0;
+};
+
+// After the program has ended the terminal is on its normal screen, with the cursor shown and
+// the modes the platform set switched off again.
+void ExpectTerminalGivenBack(PtyTerminal& t) {
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.CursorVisible());
+  const std::string& out = t.Output();
+  for (const char* mode : {"1007", "1036", "1039"}) {
+    const std::size_t on = out.rfind(std::string("\x1B[?") + mode + "h");
+    const std::size_t off = out.rfind(std::string("\x1B[?") + mode + "l");
+    ASSERT_NE(on, std::string::npos) << mode;
+    EXPECT_TRUE(off != std::string::npos && off > on) << "mode " << mode << " left on";
+  }
+  // The pseudo-terminal's line discipline is cooked again.
+  struct termios modes {};
+  if (::tcgetattr(t.MasterFd(), &modes) == 0) {
+    EXPECT_TRUE(modes.c_lflag & ICANON);
+    EXPECT_TRUE(modes.c_lflag & ECHO);
+  }
+}
+
+TEST(TerminalPlatform, EveryByteShowsItsCodePage437Glyph) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    const std::string want = b == 0 ? " " : Utf8(Cp437ToUnicode(byte));
+    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, want) << "byte " << b;
+  }
+  // Nothing spilled past the 64 cells of each row: no byte acted as a control.
+  for (int row = 1; row <= 4; ++row) EXPECT_EQ(p.Term().Cell(65, row).text, " ") << row;
+}
+
+TEST(TerminalPlatform, AsciiStandInsOutsideUtf8) {
+  Probe p({}, WithEnv("LC_ALL=C"));
+  ASSERT_TRUE(p.Started());
+  for (int b = 0; b < 256; ++b) {
+    const char c = Cp437ToAscii(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, std::string(1, c)) << "byte " << b;
+  }
+}
+
+TEST(TerminalPlatform, AllAttributesIn256Colours) {
+  for (const bool bright : {false, true}) {
+    Probe p(bright ? std::vector<std::string>{"--bright"} : std::vector<std::string>{});
+    ASSERT_TRUE(p.Started());
+    for (int bg = 0; bg < 16; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        const CellView cell = p.Term().Cell(GridColumn(fg), GridRow(bg));
+        SCOPED_TRACE("bright " + std::to_string(bright) + " fg " + std::to_string(fg) + " bg " +
+                     std::to_string(bg));
+        EXPECT_EQ(cell.text, "X");
+        EXPECT_FALSE(cell.fgDefault || cell.bgDefault);
+        EXPECT_EQ(cell.fg, Rgb256(fg));
+        EXPECT_EQ(cell.bg, Rgb256(bright ? bg : bg & 7));
+        EXPECT_EQ(cell.blink, !bright && bg >= 8);
+        EXPECT_FALSE(cell.bold || cell.reverse || cell.underline);
+      }
+    }
+  }
+}
+
+TEST(TerminalPlatform, EightColourTerminalShowsBrightForegroundsBold) {
+  Probe p({"--bright"}, WithTerm("xterm"));
+  ASSERT_TRUE(p.Started());
+  for (const auto& [fg, bg] : {std::pair{14, 1}, {15, 4}, {7, 0}, {0, 7}, {8, 0}, {2, 12}}) {
+    const CellView cell = p.Term().Cell(GridColumn(fg), GridRow(bg));
+    const int fgAnsi = kPcPalette[fg].ansi;
+    EXPECT_EQ(cell.fg, RgbAnsi(fgAnsi & 7)) << fg << "/" << bg;
+    EXPECT_EQ(cell.bg, RgbAnsi(kPcPalette[bg].ansi & 7)) << fg << "/" << bg;
+    EXPECT_EQ(cell.bold, fgAnsi >= 8) << fg << "/" << bg;
+    EXPECT_FALSE(cell.fgDefault || cell.bgDefault);
+  }
+}
+
+TEST(TerminalPlatform, MonochromeAdapterShowsAttributesAsAMonochromeDisplay) {
+  Probe p({"--bright"}, WithEnv("DOCVIEW_ADAPTER=mono"));
+  ASSERT_TRUE(p.Started());
+  auto cell = [&](int attr) { return p.Term().Cell(GridColumn(attr & 15), GridRow(attr >> 4)); };
+  for (int attr : {0x07, 0x0F, 0x01, 0x70, 0x87}) {
+    EXPECT_EQ(cell(attr).text, "X") << attr;
+    EXPECT_EQ(cell(attr).fg, Rgb256(7)) << attr;
+    EXPECT_EQ(cell(attr).bg, Rgb256(0)) << attr;
+  }
+  EXPECT_FALSE(cell(0x07).bold || cell(0x07).underline || cell(0x07).reverse);
+  EXPECT_TRUE(cell(0x0F).bold);
+  EXPECT_TRUE(cell(0x01).underline);
+  EXPECT_TRUE(cell(0x70).reverse);
+  EXPECT_TRUE(cell(0x87).blink);  // bit 7 blinks on a monochrome display
+  EXPECT_EQ(cell(0x00).text, " ");
+  EXPECT_EQ(cell(0x77).text, " ");
+}
+
+TEST(TerminalPlatform, NoColourTerminalOrNoColorGivesTheMonochromeAdapter) {
+  for (const PtyOptions& options : {WithTerm("vt100"), WithEnv("NO_COLOR=1")}) {
+    Probe p({}, options);
+    ASSERT_TRUE(p.Started()) << options.term;
+    const CellView reverse = p.Term().Cell(GridColumn(0), GridRow(7));
+    EXPECT_TRUE(reverse.reverse) << options.term;
+    EXPECT_EQ(p.Term().Cell(GridColumn(0), GridRow(0)).text, " ") << options.term;
+  }
+}
+
+TEST(TerminalPlatform, CursorShownAtItsCellOrHidden) {
+  {
+    Probe p({"--cursor=37,9"});
+    ASSERT_TRUE(p.Started());
+    EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().CursorVisible(); }));
+    EXPECT_EQ(p.Term().CursorColumn(), 37);
+    EXPECT_EQ(p.Term().CursorRow(), 9);
+  }
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  EXPECT_FALSE(p.Term().CursorVisible());
+}
+
+struct KeyCase {
+  const char* name;
+  std::string bytes;
+  const char* echo;
+};
+
+// What xterm-compatible terminals (xterm, tmux, screen, the Linux console, rxvt) send.
+const KeyCase kTerminalKeys[] = {
+    {"a", "a", "61"},           {"Enter", "\r", "0D"},        {"Tab", "\t", "09"},
+    {"Backspace", "\x7F", "08"}, {"Ctrl-H", "\x08", "08"},    {"Ctrl-C", "\x03", "03"},
+    {"F1", "\x1BOP", "003B"},   {"F2", "\x1BOQ", "003C"},     {"F3", "\x1BOR", "003D"},
+    {"F4", "\x1BOS", "003E"},   {"F5", "\x1B[15~", "003F"},   {"F6", "\x1B[17~", "0040"},
+    {"F7", "\x1B[18~", "0041"}, {"F8", "\x1B[19~", "0042"},   {"F9", "\x1B[20~", "0043"},
+    {"F10", "\x1B[21~", "0044"}, {"F1 VT220", "\x1B[11~", "003B"},
+    {"F1 Linux", "\x1B[[A", "003B"},
+    {"Shift-F1", "\x1B[1;2P", "0054"}, {"Shift-F10", "\x1B[21;2~", "005D"},
+    {"Ctrl-F1", "\x1B[1;5P", "005E"}, {"Ctrl-F5", "\x1B[15;5~", "0062"},
+    {"Ctrl-F10", "\x1B[21;5~", "0067"}, {"Alt-F1", "\x1B[1;3P", "0068"},
+    {"Alt-F10", "\x1B[21;3~", "0071"},
+    {"Up", "\x1B[A", "0048"},   {"Down", "\x1B[B", "0050"},   {"Left", "\x1B[D", "004B"},
+    {"Right", "\x1B[C", "004D"}, {"Up keypad mode", "\x1BOA", "0048"},
+    {"PgUp", "\x1B[5~", "0049"}, {"PgDn", "\x1B[6~", "0051"},
+    {"Home", "\x1B[H", "0047"}, {"Home tmux", "\x1B[1~", "0047"}, {"Home SS3", "\x1BOH", "0047"},
+    {"End", "\x1B[F", "004F"},  {"End tmux", "\x1B[4~", "004F"},  {"End SS3", "\x1BOF", "004F"},
+    {"Ins", "\x1B[2~", "0052"}, {"Del", "\x1B[3~", "0053"},
+    {"Ctrl-PgUp", "\x1B[5;5~", "0084"}, {"Ctrl-PgDn", "\x1B[6;5~", "0076"},
+    {"Alt-1", "\x1B" "1", "0078"}, {"Alt-9", "\x1B" "9", "0080"}, {"Alt-0", "\x1B" "0", "0081"},
+    {"Alt-Q", "\x1Bq", "0010"}, {"Alt-P", "\x1Bp", "0019"},   {"Alt-A", "\x1B" "a", "001E"},
+    {"Alt-L", "\x1Bl", "0026"}, {"Alt-Z", "\x1Bz", "002C"},   {"Alt-M", "\x1Bm", "0032"},
+    {"Alt-F", "\x1B" "f", "0021"}, {"Alt-]", "\x1B]", "001B"},
+    {"lone Esc", "\x1B", "1B"}, {"e acute", "\xC3\xA9", "82"},
+};
+
+TEST(TerminalPlatform, KeysAsTheTerminalSendsThem) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  for (const KeyCase& k : kTerminalKeys) EXPECT_EQ(p.Key(k.bytes), k.echo) << k.name;
+  p.Term().Send("Q");
+  EXPECT_EQ(p.Term().WaitExit(), 0);
+}
+
+TEST(TerminalPlatform, EscThenALetterTypedLaterDuringAPauseStayTwoKeys) {
+  Probe p({"--wait=1500"});
+  ASSERT_TRUE(p.Started());
+  p.Term().Send("\x1B");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the typist's pause
+  p.Term().Send("f");
+  p.Term().Send("\x1BOP");  // F1 in the same pause stays F1
+  EXPECT_EQ(p.EchoOfKey(3), "003B");
+  EXPECT_EQ(p.LastTokens(3), "1B 66 003B");
+}
+
+TEST(TerminalPlatform, BellRingsWithTheNextFrame) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  EXPECT_EQ(p.Key("b"), "62");
+  EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().Bells() == 1; }));
+}
+
+TEST(TerminalPlatform, InterruptSignalBecomesCtrlC) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  p.Term().Signal(SIGINT);
+  EXPECT_EQ(p.EchoOfKey(1), "03");
+}
+
+TEST(TerminalPlatform, TerminalGivenBackAfterExitWithTextShownAfterwards) {
+  Probe p({"--cursor=3,3", "--finish=Valid colours 0..18"});
+  ASSERT_TRUE(p.Started());
+  EXPECT_TRUE(p.Term().AltScreen());
+  p.Term().Send("Q");
+  EXPECT_EQ(p.Term().WaitExit(), 0);
+  ExpectTerminalGivenBack(p.Term());
+  EXPECT_NE(p.Term().ScreenText().find("Valid colours 0..18"), std::string::npos);
+}
+
+TEST(TerminalPlatform, TerminalGivenBackAfterTerminateSignalWhileWaiting) {
+  for (const char* wait : {"--wait=0", "--wait=60000"}) {
+    Probe p({wait});
+    ASSERT_TRUE(p.Started());
+    p.Term().Signal(SIGTERM);
+    EXPECT_EQ(p.Term().WaitExit(), 128 + SIGTERM) << wait;
+    ExpectTerminalGivenBack(p.Term());
+  }
+}
+
+TEST(TerminalPlatform, HangUpEndsAtOnce) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  p.Term().Signal(SIGHUP);
+  EXPECT_EQ(p.Term().WaitExit(), 128 + SIGHUP);
+}
+
+TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  p.Term().Resize(60, 20);
+  EXPECT_TRUE(p.Term().WaitForText("docview needs a terminal of at least 80x25; this one is"));
+  EXPECT_EQ(p.Term().RowTrimmed(2), "60x20");
+  p.Term().Resize(100, 30);
+  EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
+  EXPECT_EQ(p.Term().Cell(GridColumn(15), GridRow(1)).text, "X");
+  EXPECT_EQ(p.Term().ScreenText().find("needs a terminal"), std::string::npos);
+  EXPECT_EQ(p.Key("z"), "7A");
+}
+
+TEST(TerminalPlatform, CtrlZSuspendsAndContinuingRepaints) {
+  Probe p;
+  ASSERT_TRUE(p.Started());
+  p.Term().Send("\x1A");
+  EXPECT_TRUE(p.Term().WaitFor([&] { return !p.Term().AltScreen() && p.Term().CursorVisible(); }));
+  p.Term().Signal(SIGCONT);
+  EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().AltScreen(); }));
+  EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
+  EXPECT_EQ(p.Term().Cell(GridColumn(1), GridRow(0)).text, "X");
+  EXPECT_EQ(p.Key("x"), "78");
+}
+
+TEST(TerminalPlatform, KeyboardFromTheTerminalWhenStandardInputIsNot) {
+  PtyOptions options;
+  options.stdinFile = "/dev/null";
+  Probe p({}, options);
+  ASSERT_TRUE(p.Started());
+  EXPECT_EQ(p.Key("k"), "6B");
+}
+
+TEST(TerminalPlatform, OneLineScrollCostsAboutOneRow) {
+  Probe p({"--text"});
+  ASSERT_TRUE(p.Started());
+  p.Term().WaitQuiet();
+  const std::size_t before = p.Term().Output().size();
+  EXPECT_EQ(p.Key("j"), "6A");
+  EXPECT_TRUE(p.Term().WaitForRowText(24, "line 24 "));
+  p.Term().WaitQuiet();
+  EXPECT_EQ(p.Term().RowText(2).substr(0, 7), "line 2 ");
+  EXPECT_EQ(p.Term().RowText(23).substr(0, 8), "line 23 ");
+  const std::size_t cost = p.Term().Output().size() - before;
+  EXPECT_LT(cost, 300u) << "a one-line scroll sent " << cost << " bytes";
+
+}
+
+TEST(TerminalPlatform, NoTerminalAtAllIsAOneLineError) {
+  int errPipe[2];
+  ASSERT_EQ(::pipe(errPipe), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal, so no /dev/tty
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(null, 0);
+    ::dup2(null, 1);
+    ::dup2(errPipe[1], 2);
+    const std::string program = BinPath("screen_probe");
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  std::string err;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  ::close(errPipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(err, "screen_probe: no terminal to run on (/dev/tty cannot be opened)\n");
+}
+
+}  // namespace
+}  // namespace dv::test
