@@ -22,8 +22,8 @@ constexpr int kBlack = 0, kBlue = 1, kLightGrey = 7, kYellow = 14, kWhite = 15;
 // Row 25 in UTF-8 (the arrows are code page 437 bytes 18h and 19h).
 std::string StatusRow(const std::string& indicator, const std::string& number) {
   return indicator +
-         "  <P>rint, <F>ind, <R>epeat, F1: Help, \u2191/\u2193,PgUp/Dn,Hm/End, Esc: quit " +
-         number + " ";
+         " <P>rint, <F>ind, <R>epeat, F1: Help, \u2191/\u2193,PgUp/Dn,Hm/End, Esc: quit " + number +
+         " ";
 }
 
 std::string Pad(std::string s) {
@@ -70,7 +70,8 @@ TEST_F(DocviewTerminal, FirstPagePageDownEndAndEsc) {
   PtyTerminal t(program_, {}, options);
   ASSERT_TRUE(t.Started());
   ASSERT_TRUE(t.WaitFor([&] { return t.RowText(25) == StatusRow(" More..", "  23"); }))
-      << t.ScreenText();
+      << t.ScreenText() << "\nrow 25: [" << t.RowText(25) << "]\nwanted: ["
+      << StatusRow(" More..", "  23") << "]";
   EXPECT_TRUE(t.AltScreen());
   EXPECT_FALSE(t.CursorVisible());
 
