@@ -29,9 +29,17 @@ void AppendCursorMove(std::string& out, int column, int row) {
 // SGR parameter of an ANSI colour index 0..15, as foreground (base 30) or background (base 40).
 int AnsiParameter(int ansi, int base) { return ansi < 8 ? base + ansi : base + 60 + ansi - 8; }
 
+bool IsBlank(std::uint8_t ch) { return ch == 0x00 || ch == ' ' || ch == 0xFF; }
+
+// Whether the terminal shows the two cells alike: a blank's foreground colour does not show.
+bool LookAlike(const ScreenCell& a, const ScreenCell& b) {
+  if (a == b) return true;
+  return IsBlank(a.ch) && IsBlank(b.ch) && (a.attr & 0xF0) == (b.attr & 0xF0);
+}
+
 bool RowDiffers(const ScreenBuffer& a, const ScreenBuffer& b, int row) {
   for (int c = 1; c <= kScreenColumns; ++c)
-    if (!(a.At(c, row) == b.At(c, row))) return true;
+    if (!LookAlike(a.At(c, row), b.At(c, row))) return true;
   return false;
 }
 
@@ -88,7 +96,10 @@ std::string FrameEncoder::Encode(const FrameState& frame, int terminalColumns, i
     int lastAttr = -1;
     for (int c = 1; c <= columns; ++c) {
       const ScreenCell& cell = frame.screen.At(c, r);
-      if (cell.attr != lastAttr) {
+      // A blank needs only the background (and blinking) of the attribute in force.
+      const bool sameLook = cell.attr == lastAttr ||
+                            (IsBlank(cell.ch) && (cell.attr & 0xF0) == (lastAttr & 0xF0));
+      if (lastAttr < 0 || !sameLook) {
         body += Sgr(cell.attr, frame.brightBackground);
         lastAttr = cell.attr;
       }

@@ -1,0 +1,287 @@
+// advert in a pseudo-terminal: what it leaves on the terminal, that it stays off the alternate
+// screen, that typed keys stay unread for the next program, and that every end (normal, Ctrl-C,
+// SIGTERM, SIGHUP, a failed write) gives the terminal back as it was.
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "advert/advert.h"
+#include "screen/cp437.h"
+#include "tests/support/pty_terminal.h"
+
+namespace dv::test {
+namespace {
+
+// ADVERT_FADE_MS shortens the pauses; the fades themselves are checked headless.
+PtyOptions Fast(int fadeMs = 20, std::vector<std::string> env = {}) {
+  PtyOptions options;
+  options.env = std::move(env);
+  options.env.push_back("ADVERT_FADE_MS=" + std::to_string(fadeMs));
+  return options;
+}
+
+std::string Glyphs(std::string_view bytes, bool utf8) {
+  std::string out;
+  for (unsigned char b : bytes) {
+    if (utf8) {
+      AppendUtf8(out, Cp437ToUnicode(b));
+    } else {
+      out.push_back(Cp437ToAscii(b));
+    }
+  }
+  return out;
+}
+
+// The settings of a pseudo-terminal nobody has touched yet.
+termios FreshSettings() {
+  int master = -1;
+  int slave = -1;
+  termios t{};
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(slave, &t);
+    ::close(master);
+    ::close(slave);
+  }
+  return t;
+}
+
+// The settings of the terminal the program runs in (a master reports its slave's).
+termios SettingsOf(const PtyTerminal& t) {
+  termios now{};
+  ::tcgetattr(t.MasterFd(), &now);
+  return now;
+}
+
+void ExpectSettingsAsFresh(const PtyTerminal& t) {
+  const termios fresh = FreshSettings();
+  const termios now = SettingsOf(t);
+  EXPECT_EQ(now.c_lflag, fresh.c_lflag);
+  EXPECT_EQ(now.c_iflag, fresh.c_iflag);
+  EXPECT_EQ(now.c_oflag, fresh.c_oflag);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(now.c_cc), NCCS),
+            std::string(reinterpret_cast<const char*>(fresh.c_cc), NCCS));
+}
+
+// The last colour sequence the program sent resets the colours, and the cursor is shown.
+void ExpectColoursResetAndCursorShown(const PtyTerminal& t) {
+  const std::string& out = t.Output();
+  const auto lastColour = out.rfind("\x1b[0;");
+  const auto lastReset = out.rfind("\x1b[0m");
+  ASSERT_NE(lastReset, std::string::npos);
+  EXPECT_TRUE(lastColour == std::string::npos || lastColour < lastReset);
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_LT(out.rfind("\x1b[?2026h"), out.rfind("\x1b[?2026l"));
+}
+
+bool NoAlternateScreen(const PtyTerminal& t) {
+  const std::string& out = t.Output();
+  return !t.AltScreen() && out.find("\x1b[?1049h") == std::string::npos &&
+         out.find("\x1b[?1047h") == std::string::npos && out.find("\x1b[?47h") == std::string::npos;
+}
+
+// The first logo frame has arrived.
+bool LogoShown(const PtyTerminal& t) {
+  return t.RowTrimmed(13) == Glyphs(kLogoLines[5], true);
+}
+
+TEST(AdvertTerminal, LeavesTheNoticeOnTheTerminalWithThePromptOnRow19) {
+  PtyTerminal t("/bin/sh", {"-c", "\"$0\"; echo \"rc=$?\"", BinPath("advert")}, Fast());
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(19, "rc=0"));
+  EXPECT_EQ(t.RowTrimmed(19), "rc=0");
+
+  for (int line = 0; line < 8; ++line)
+    EXPECT_EQ(t.RowTrimmed(8 + line), Glyphs(kLogoLines[line], true)) << "row " << 8 + line;
+  EXPECT_EQ(t.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
+  EXPECT_EQ(t.RowTrimmed(17), Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sITE!");
+  for (int row : {1, 7, 18}) EXPECT_EQ(t.RowTrimmed(row), "") << row;
+
+  const std::uint32_t darkGrey = Xterm256Rgb(240), lightMagenta = Xterm256Rgb(207),
+                      black = Xterm256Rgb(16);
+  struct Span {
+    int row, from, to;
+    std::uint32_t fg;
+  };
+  const Span spans[] = {{16, 29, 53, darkGrey},      {17, 30, 30, darkGrey},
+                        {17, 32, 39, lightMagenta},  {17, 41, 52, darkGrey},
+                        {10, 24, 29, darkGrey},      {16, 23, 23, darkGrey}};
+  for (const Span& s : spans)
+    for (int c = s.from; c <= s.to; ++c) {
+      const CellView cell = t.Cell(c, s.row);
+      if (cell.text == " ") continue;
+      EXPECT_EQ(cell.fg, s.fg) << "column " << c << " row " << s.row;
+      EXPECT_EQ(cell.bg, black) << "column " << c << " row " << s.row;
+      EXPECT_FALSE(cell.bgDefault);
+    }
+  EXPECT_TRUE(NoAlternateScreen(t));
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectColoursResetAndCursorShown(t);
+  ExpectSettingsAsFresh(t);
+}
+
+// Rows that do not change between frames are sent once; each frame is one synchronized update.
+TEST(AdvertTerminal, SendsOnlyTheRowsThatChange) {
+  PtyTerminal t(BinPath("advert"), {}, Fast(0));
+  ASSERT_EQ(t.WaitExit(), 0);
+  auto count = [&](std::string_view what) {
+    std::size_t n = 0;
+    for (auto at = t.Output().find(what); at != std::string::npos;
+         at = t.Output().find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\x1b[2J"), 1u);
+  EXPECT_EQ(count("\x1b[?2026h"), 18u);  // seventeen pauses and the end
+  EXPECT_EQ(count("\x1b[1;1H"), 1u);
+  EXPECT_EQ(count("\x1b[8;1H"), 11u);    // once for every logo colour
+  EXPECT_EQ(count("\x1b[17;1H"), 18u);   // and for every notice frame
+}
+
+// Keys typed before it starts and while it runs are neither read nor discarded.
+TEST(AdvertTerminal, KeysTypedWhileItRunsReachTheNextProgram) {
+  PtyTerminal t("/bin/sh",
+                {"-c", "echo ready; sleep 0.5; \"$0\"; read x; echo \"got:$x\"", BinPath("advert")},
+                Fast(150));
+  ASSERT_TRUE(t.WaitForText("ready"));
+  t.Send("hel");
+  ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
+  EXPECT_EQ(SettingsOf(t).c_lflag & ECHO, 0u);
+  t.Send("lo\r");
+  ASSERT_TRUE(t.WaitForText("got:hello"));
+  // Nothing echoed the keys while the logo was up.
+  EXPECT_EQ(t.ScreenText().find("hello"), t.ScreenText().find("got:hello") + 4);
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectSettingsAsFresh(t);
+}
+
+// Ctrl-C ends it with "^C" and a line end, and discards nothing typed before it. The shell
+// traps SIGINT so that it lives on to show what advert left.
+TEST(AdvertTerminal, CtrlCEndsWith255AfterCaretCAndKeepsTypedKeys) {
+  PtyTerminal t("/bin/sh",
+                {"-c", "trap : INT; \"$0\"; echo \"rc=$?\"; read x; echo \"got:$x\"",
+                 BinPath("advert")},
+                Fast(2000));
+  ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
+  t.Send("abc");
+  t.Send("\x03");
+  ASSERT_TRUE(t.WaitForRowText(20, "rc=255"));
+  EXPECT_EQ(t.RowTrimmed(19), "^C");
+  t.Send("\r");
+  EXPECT_TRUE(t.WaitForText("got:abc")) << t.ScreenText();
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_TRUE(NoAlternateScreen(t));
+  ExpectColoursResetAndCursorShown(t);
+  ExpectSettingsAsFresh(t);
+}
+
+TEST(AdvertTerminal, TermAndHangUpEndWith128PlusTheSignal) {
+  for (int signo : {SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(signo);
+    PtyTerminal t(BinPath("advert"), {}, Fast(2000));
+    ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
+    t.Signal(signo);
+    EXPECT_EQ(t.WaitExit(), 128 + signo);
+    ExpectColoursResetAndCursorShown(t);
+    ExpectSettingsAsFresh(t);
+  }
+}
+
+// Stopped, it gives the terminal back; continued, it takes it again, repaints and runs to the
+// end with every pause lasting its full time.
+TEST(AdvertTerminal, StopAndContinue) {
+  const auto start = std::chrono::steady_clock::now();
+  PtyTerminal t(BinPath("advert"), {}, Fast(100));
+  ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
+  t.Signal(SIGTSTP);
+  EXPECT_TRUE(t.WaitFor([&] { return (SettingsOf(t).c_lflag & ECHO) != 0; }));
+  const std::size_t clears = t.Output().size();
+  t.Signal(SIGCONT);
+  ASSERT_EQ(t.WaitExit(), 0);
+  EXPECT_NE(t.Output().find("\x1b[2J", clears), std::string::npos);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(17 * 100));
+  EXPECT_EQ(t.RowTrimmed(16).substr(t.RowTrimmed(16).size() - 7), "tHROUGH");
+  ExpectSettingsAsFresh(t);
+}
+
+TEST(AdvertTerminal, AFailedWriteIsReportedAndEndsWithItsStatus) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  PtyOptions options = Fast();
+  options.stdoutFile = "/dev/full";
+  PtyTerminal t(BinPath("advert"), {}, options);
+  ASSERT_TRUE(t.WaitForText("advert: cannot write the screen: No space left on device"));
+  EXPECT_EQ(t.WaitExit(), 28);
+}
+
+TEST(AdvertTerminal, AClosedPipeIsAWriteFailureNotASilentDeath) {
+  PtyTerminal t("/bin/sh", {"-c", "{ \"$0\"; echo \"rc=$?\" >&2; } | true", BinPath("advert")},
+                Fast());
+  ASSERT_TRUE(t.WaitForText("rc=32"));
+  EXPECT_NE(t.ScreenText().find("advert: cannot write the screen: Broken pipe"), std::string::npos);
+}
+
+// Written to a file, the frames still draw the whole picture when the file reaches a terminal.
+TEST(AdvertTerminal, OutputThatIsNotATerminalGetsTheFramesAnyway) {
+  char pattern[] = "/tmp/dv_advert_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string file = std::string(pattern) + "/frames";
+  PtyOptions options = Fast();
+  options.stdoutFile = file;
+  {
+    PtyTerminal t(BinPath("advert"), {}, options);
+    ASSERT_EQ(t.WaitExit(), 0);
+  }
+  PtyTerminal view("/bin/cat", {file});
+  ASSERT_TRUE(view.WaitForRowText(17, "a nOVAWAVE dISTRO sITE!"));
+  EXPECT_EQ(view.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
+  EXPECT_EQ(view.Cell(32, 17).fg, Xterm256Rgb(207));
+  view.WaitExit();
+  std::filesystem::remove_all(pattern);
+}
+
+// Colours and glyphs follow what the terminal can show.
+TEST(AdvertTerminal, AnsiColoursAndAsciiGlyphsWhereTheTerminalHasNoMore) {
+  struct Case {
+    const char* term;
+    const char* locale;
+    bool utf8;
+    std::uint32_t darkGrey, lightMagenta, black;
+  };
+  const Case cases[] = {
+      {"xterm", "C.UTF-8", true, Xterm256Rgb(8), Xterm256Rgb(13), Xterm256Rgb(0)},
+      {"xterm-256color", "C", false, Xterm256Rgb(240), Xterm256Rgb(207), Xterm256Rgb(16)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    PtyOptions options = Fast(20, {"COLORTERM=", std::string("LC_ALL=") + c.locale});
+    options.term = c.term;
+    PtyTerminal t(BinPath("advert"), {}, options);
+    ASSERT_EQ(t.WaitExit(), 0);
+    EXPECT_EQ(t.RowTrimmed(12), Glyphs(kLogoLines[4], c.utf8));
+    EXPECT_EQ(t.Cell(29, 16).fg, c.darkGrey);
+    EXPECT_EQ(t.Cell(32, 17).fg, c.lightMagenta);
+    EXPECT_EQ(t.Cell(32, 17).bg, c.black);
+    EXPECT_FALSE(t.Cell(32, 17).bgDefault);
+  }
+}
+
+// A terminal smaller than the screen shows its top-left part, with nothing wrapped or scrolled.
+TEST(AdvertTerminal, ASmallTerminalShowsTheTopLeftPart) {
+  PtyOptions options = Fast();
+  options.columns = 50;
+  options.rows = 20;
+  PtyTerminal t("/bin/sh", {"-c", "\"$0\"; echo \"rc=$?\"", BinPath("advert")}, options);
+  ASSERT_TRUE(t.WaitForRowText(19, "rc=0"));
+  EXPECT_EQ(t.RowTrimmed(17), Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sIT");
+  EXPECT_EQ(t.RowTrimmed(8), "");  // line 1's dot lies beyond column 50
+  EXPECT_EQ(t.RowTrimmed(18), "");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+}  // namespace
+}  // namespace dv::test
