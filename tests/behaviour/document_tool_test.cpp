@@ -1,0 +1,375 @@
+// The document tool: conversion of a document file, the checks with their FILE:LINE messages,
+// the options, stamping a reader, and the shipped manual.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/document_source.h"
+#include "image/image_block.h"
+#include "image/image_check.h"
+#include "image/mkdocview_cli.h"
+
+namespace dv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+struct ConvertCase {
+  const char* name;
+  std::string file;
+  std::string doc;
+};
+
+TEST(DocumentSource, TextConversions) {
+  const std::vector<ConvertCase> cases = {
+      {"LF", "a\nb\n", "a\rb\r"},
+      {"CR LF", "a\r\nb\r\n", "a\rb\r"},
+      {"CR alone", "a\rb\r", "a\rb\r"},
+      {"final line end added", "a\nb", "a\rb\r"},
+      {"empty lines kept", "\n\n", "\r\r"},
+      {"UTF-8 to code page 437", "Gr\u00FC\u00DFe \u2591\u263A\u2302\n", "Gr\x81\xE1" "e \xB0\x01\x7F\r"},
+      {"byte order mark dropped", "\xEF\xBB\xBFhi\n", "hi\r"},
+      {"not UTF-8: code page 437 bytes", "\x81" "ber \xE1\n", "\x81" "ber \xE1\r"},
+      {"one bad sequence makes all of it code page 437", "\u00FC\xFF\n", "\xC3\xBC\xFF\r"},
+      {"control bytes pass through", "\tx\x06" "b\x05\x0F" "12\x03\x04\x10\x11\x01\n",
+       "\tx\x06" "b\x05\x0F" "12\x03\x04\x10\x11\x01\r"},
+      {"escapes", "\\x06bold\\x05 \\\\ 1\\x0f12\\x0A\n", "\x06" "bold\x05 \\ 1\x0F" "12\x0A\r"},
+      {"escaped line end", "a\\x0Db\n", "a\rb\r"},
+      {"escapes in code page 437 text", "\\x10\x82\n", "\x10\x82\r"},
+      {"markup glyphs allowed in the title", "f\u2665T\u263C\n\u263A\n", "f\x03T\x0F\r\x01\r"},
+  };
+  for (const ConvertCase& c : cases) {
+    const ConvertedDocument d = ConvertDocument(c.file, SourceMode::Text);
+    EXPECT_TRUE(d.errors.empty()) << c.name << ": " << (d.errors.empty() ? "" : d.errors[0].message);
+    EXPECT_EQ(Bytes(d.bytes), c.doc) << c.name;
+  }
+  EXPECT_EQ(ConvertDocument("", SourceMode::Text).bytes.size(), 0u);
+}
+
+TEST(DocumentSource, RawKeepsEveryByte) {
+  const std::string file = "a\nb\r\n\\x06\xFF" "c";
+  const ConvertedDocument d = ConvertDocument(file, SourceMode::Raw);
+  EXPECT_TRUE(d.errors.empty());
+  EXPECT_EQ(Bytes(d.bytes), file);
+  // Raw lines are the document's lines: CR ends them, LF does not.
+  EXPECT_EQ(SourceLineOf(d, 3), 1u);
+  EXPECT_EQ(SourceLineOf(d, 6), 2u);
+}
+
+TEST(DocumentSource, SourceLinesFollowTheFile) {
+  const ConvertedDocument d = ConvertDocument("ab\r\ncd\n\nx\\x0Dy", SourceMode::Text);
+  ASSERT_EQ(Bytes(d.bytes), "ab\rcd\r\rx\ry\r");
+  const std::vector<std::uint32_t> want = {1, 1, 1, 2, 2, 2, 3, 4, 4, 4, 4};
+  EXPECT_EQ(d.sourceLine, want);
+  EXPECT_EQ(SourceLineOf(d, 0), 1u);
+}
+
+struct SourceErrorCase {
+  const char* name;
+  std::string file;
+  std::uint32_t line, column;
+  std::string message;  // start of the message
+};
+
+TEST(DocumentSource, ErrorsNameLineAndColumn) {
+  const std::vector<SourceErrorCase> cases = {
+      {"no code page 437 form", "ok\nab\u20AC\n", 2, 3, "U+20AC '\u20AC' has no code page 437 form"},
+      {"outside the BMP", "\xF0\x9F\x98\x80\n", 1, 1, "U+1F600"},
+      {"a heart in the body is a style code", "x\u2665\n", 1, 2, "U+2665 '\u2665' is the glyph of the markup byte \\x03"},
+      {"a note is a line end, also in the title", "f\u266A\n", 1, 2, "U+266A"},
+      {"the tab glyph", "\n\n  \u25CB\n", 3, 3, "U+25CB"},
+      {"unknown escape", "ab\\q\n", 1, 3, "a backslash starts an escape"},
+      {"short hex escape", "\\x4", 1, 1, "a backslash starts an escape"},
+      {"bad hex digit", "\n\\xG1\n", 2, 1, "a backslash starts an escape"},
+      {"lone backslash at the end", "a\\", 1, 2, "a backslash starts an escape"},
+  };
+  for (const SourceErrorCase& c : cases) {
+    const ConvertedDocument d = ConvertDocument(c.file, SourceMode::Text);
+    ASSERT_EQ(d.errors.size(), 1u) << c.name;
+    EXPECT_EQ(d.errors[0].line, c.line) << c.name;
+    EXPECT_EQ(d.errors[0].column, c.column) << c.name;
+    EXPECT_EQ(d.errors[0].message.substr(0, c.message.size()), c.message) << c.name;
+  }
+}
+
+// Runs mkdocview in a fresh folder holding the files named; the output streams are kept.
+class Mkdocview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "mkdocview_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // A stand-in reader program: bytes around the image block of "x\r".
+  std::string FakeReader() const {
+    const std::vector<std::uint8_t> x = {'x', 13};
+    const ImageBlock block = MakeImageBlock(x, {});
+    return std::string(1000, '\x7F') + std::string(block.begin(), block.end()) + std::string(500, 'E');
+  }
+
+  int Run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int code = RunMkdocview(args, dir_, out, err);
+    out_ = out.str();
+    err_ = err.str();
+    return code;
+  }
+
+  // The document bytes of the image block in a stamped program.
+  std::string StampedDocument(const std::string& name) const {
+    const std::string program = Read(name);
+    const std::size_t at = 1000;
+    const std::size_t length = static_cast<std::uint8_t>(program[at + 1]) +
+                               256 * static_cast<std::uint8_t>(program[at + 2]);
+    return program.substr(at + kOffsetDocText, length - 1);
+  }
+
+  std::string dir_;
+  std::string out_;
+  std::string err_;
+};
+
+TEST_F(Mkdocview, StampsTheDocumentIntoACopyOfTheReaderBesideIt) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "fMy title\nHello \\x06world\\x05\n");
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+  EXPECT_EQ(err_, "");
+  const std::string reader = FakeReader();
+  const std::string out = Read("out");
+  ASSERT_EQ(out.size(), reader.size());
+  EXPECT_EQ(out.substr(0, 1000), reader.substr(0, 1000));
+  EXPECT_EQ(out.substr(1000 + kImageSize), reader.substr(1000 + kImageSize));
+  EXPECT_EQ(StampedDocument("out"), "fMy title\rHello \x06world\x05\r");
+  EXPECT_EQ(out.substr(1000 + kOffsetMarkerLength, 6), "\x05ZZZZZ");
+  EXPECT_EQ(out[1000 + kOffsetDocText + 26], ' ');  // blanks after the document
+  EXPECT_EQ(out.substr(1000 + kOffsetBarAttr, 3), "\x70\x1F\x1E");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST_F(Mkdocview, MarginColoursRawAndReaderOptions) {
+  Write("elsewhere", FakeReader());
+  Write("doc.bin", "a\nb\rc");
+  ASSERT_EQ(Run({"--raw", "--margin", "7", "--colours", "2a,2B,3c", "--reader", Path("elsewhere"),
+                 Path("doc.bin"), "-o", Path("out")}),
+            0)
+      << err_;
+  EXPECT_EQ(StampedDocument("out"), "a\nb\rc");
+  const std::string out = Read("out");
+  EXPECT_EQ(out[1000 + kOffsetLeftMargin], 7);
+  EXPECT_EQ(out.substr(1000 + kOffsetBarAttr, 3), "\x3C\x2A\x2B");
+  ASSERT_EQ(Run({"--margin=3", Path("doc.bin"), "--reader=" + Path("elsewhere"), "-o", Path("o2")}), 0)
+      << err_;
+  EXPECT_EQ(Read("o2")[1000], 3);
+}
+
+TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
+  Write("docview", FakeReader());
+  struct ErrorCase {
+    const char* name;
+    std::string file;
+    std::vector<std::string> options;
+    std::string messages;  // the expected standard error, "F" standing for the file name
+  };
+  std::string tooLong;
+  for (int i = 0; i < 1000; ++i) tooLong += "123456789\n";  // 10000 bytes
+  std::string tooMany(6998, '\n');
+  const std::vector<ErrorCase> cases = {
+      {"empty", "", {}, "F:1: the document is empty\n"},
+      {"too long", tooLong, {}, "F:1000: the document has 10000 bytes; at most 9999 fit\n"},
+      {"too many lines", "fT\n" + tooMany + "x\n", {},
+       "F:7000: the body has 6999 lines; at most 6998 fit\n"},
+      {"header without line end", "fTitle", {"--raw"}, "F:1: the header line has no line end\n"},
+      {"wide line", "ok\n\n" + std::string(81, 'w') + "\n", {}, "F:3: line is 81 columns wide; at most 80 fit\n"},
+      {"tabs count 8", std::string(10, '\t') + "x\n", {}, "F:1: line is 81 columns wide; at most 80 fit\n"},
+      {"margin counts", std::string(76, 'w') + "\n", {"--margin", "5"},
+       "F:1: line is 81 columns wide with the left margin of 5; at most 80 fit\n"},
+      {"wide title", "f" + std::string(80, 't') + "\nbody\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
+      {"title tabs count 8", "p" + std::string(10, '\t') + "\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
+      {"conversion error", "ok\nab\u20AC\n", {}, "F:2:3: U+20AC '\u20AC' has no code page 437 form\n"},
+      {"two faults", std::string(81, 'a') + "\nb\\q\n", {},
+       "F:2:2: a backslash starts an escape: \\xHH for the byte HH, \\\\ for a backslash\n"
+       "F:1: line is 81 columns wide; at most 80 fit\n"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("doc.txt", c.file);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {Path("doc.txt"), "-o", Path("out")});
+    EXPECT_EQ(Run(args), 1);
+    std::string want = c.messages;
+    for (std::size_t p; (p = want.find("F:")) != std::string::npos;) want.replace(p, 1, Path("doc.txt"));
+    EXPECT_EQ(err_, want);
+    EXPECT_FALSE(fs::exists(Path("out")));
+    args.insert(args.begin(), "--check");
+    EXPECT_EQ(Run(args), 1);
+  }
+}
+
+TEST_F(Mkdocview, WithinEveryLimitIsAccepted) {
+  Write("docview", FakeReader());
+  std::string full;
+  for (int i = 0; i < 999; ++i) full += "123456789\n";
+  full += "12345678";  // 9999 bytes with the line end that is added
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {full, {}},
+      {"fT\n" + std::string(6998, '\n'), {}},
+      {std::string(80, 'w') + "\n", {}},
+      {std::string(75, 'w') + "\n", {"--margin", "5"}},
+      {std::string(10, '\t') + "\x06\x0F" "1\x05\n", {}},  // style codes and markers count 0
+      {"f" + std::string(79, 't') + "\n", {}},
+      {"fTitle\n", {}},                    // only a header line
+      {"a\rb", {"--raw"}},                 // an unterminated last line
+      {"Ftitle? no: " + std::string(68, 'x') + "\n", {}},  // no header: body width rules
+  };
+  for (const auto& [file, options] : cases) {
+    Write("doc.txt", file);
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {Path("doc.txt"), "-o", Path("out")});
+    EXPECT_EQ(Run(args), 0) << err_;
+    EXPECT_EQ(err_, "");
+  }
+}
+
+TEST_F(Mkdocview, WarnsAboutLinksThatGoNowhereAndStillWrites) {
+  Write("docview", FakeReader());
+  std::string doc = "fT\n1\\x0F\nx \\x0F0\n2\\x0F4\n3\\x0F1\n";  // menu entries 1 .. 4
+  for (int i = 0; i < 5; ++i) doc += "\\x0F1\n";                  // menu entries 5 .. 9
+  doc += "\\x0F99\n";                                              // the tenth marker: a link
+  doc += "\\x0F" + std::string(30, '9') + "\n";
+  Write("doc.txt", doc);
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0);
+  const std::string f = Path("doc.txt");
+  EXPECT_EQ(err_, f + ":2: warning: menu entry 1 (Alt-1) has no line number after its marker\n" +
+                      f + ":3: warning: menu entry 2 (Alt-2) points to line 0, which is not a body line\n" +
+                      f + ":11: warning: link points to line 99, beyond the last body line (11)\n" +
+                      f + ":12: warning: link points to a line, beyond the last body line (11)\n");
+  EXPECT_TRUE(fs::exists(Path("out")));
+  EXPECT_EQ(Run({"--check", Path("doc.txt")}), 0);
+  // From line 100 on a marker is a link, not a menu entry.
+  Write("doc.txt", std::string(99, '\n') + "\\x0F500\n");
+  EXPECT_EQ(Run({"--check", Path("doc.txt")}), 0);
+  EXPECT_EQ(err_, Path("doc.txt") + ":100: warning: link points to line 500, beyond the last body line (100)\n");
+}
+
+TEST_F(Mkdocview, UsageErrorsAndHelp) {
+  Write("doc.txt", "x\n");
+  const std::vector<std::vector<std::string>> bad = {
+      {},
+      {Path("doc.txt")},                               // no output
+      {Path("doc.txt"), Path("doc.txt"), "-o", "x"},  // two documents
+      {"--frobnicate", Path("doc.txt"), "-o", "x"},
+      {"--margin", "81", Path("doc.txt"), "-o", "x"},
+      {"--margin", "-1", Path("doc.txt"), "-o", "x"},
+      {"--colours", "1F,1E", Path("doc.txt"), "-o", "x"},
+      {"--colours", "1F,1E,7G", Path("doc.txt"), "-o", "x"},
+      {"--colours", "1F,1E,170", Path("doc.txt"), "-o", "x"},
+      {Path("doc.txt"), "-o"},
+  };
+  for (const std::vector<std::string>& args : bad) {
+    EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
+    EXPECT_NE(err_.find("Try mkdocview --help."), std::string::npos);
+  }
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_NE(out_.find("\\xHH"), std::string::npos);
+  EXPECT_NE(out_.find("FILE:LINE"), std::string::npos);
+  EXPECT_NE(out_.find("--raw"), std::string::npos);
+}
+
+TEST_F(Mkdocview, ReaderWithoutOrWithTwoMarkersIsRefused) {
+  Write("doc.txt", "x\n");
+  const std::string block = FakeReader().substr(1000, kImageSize);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"no marker", std::string(20000, 'a')},
+      {"two markers", FakeReader() + block},
+      {"cut short", std::string(100, 'a') + block.substr(0, 5000)},
+  };
+  for (const auto& [name, reader] : cases) {
+    Write("docview", reader);
+    EXPECT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 1) << name;
+    EXPECT_NE(err_.find("mkdocview: " + Path("docview") + " holds"), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("out"))) << name;
+  }
+  fs::remove(Path("docview"));
+  EXPECT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 1);
+  EXPECT_NE(err_.find("cannot read the reader"), std::string::npos) << err_;
+  EXPECT_EQ(Run({Path("missing.txt"), "-o", Path("out")}), 1);
+  EXPECT_NE(err_.find("cannot read " + Path("missing.txt")), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, EmitsTheImageAsSource) {
+  Write("doc.txt", "fT\nab\n");
+  ASSERT_EQ(Run({"--emit-source", "--colours", "01,02,03", Path("doc.txt"), "-o", Path("image.cpp")}), 0)
+      << err_;
+  const std::string source = Read("image.cpp");
+  EXPECT_NE(source.find("const std::uint8_t kBuiltInImageBlock[10012] = {"), std::string::npos);
+  // leftMargin, docLength 7, the marker's length and "ZZZZZ", then the document.
+  EXPECT_NE(source.find("0x00, 0x07, 0x00, 0x05, 0x5A, 0x5A, 0x5A, 0x5A, 0x5A, 0x66, 0x54, 0x0D, 0x61"),
+            std::string::npos);
+  EXPECT_NE(source.find("0x03, 0x01, 0x02,\n};"), std::string::npos);
+}
+
+// The shipped manual passes every check, and each of its links leads to a section heading: the
+// menu's n-th entry to section n.
+TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
+  const std::string path = std::string(DOCVIEW_SOURCE_DIR) + "/image/sample_document.txt";
+  std::ostringstream out, err;
+  ASSERT_EQ(RunMkdocview({"--check", path}, "", out, err), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream file;
+  file << in.rdbuf();
+  const std::string doc = Bytes(ConvertDocument(file.str(), SourceMode::Text).bytes);
+  ASSERT_TRUE(doc[0] == 'f');
+  std::vector<std::string> lines;  // lines[n] is body line n
+  std::size_t start = 0;
+  for (std::size_t p; (p = doc.find('\r', start)) != std::string::npos; start = p + 1)
+    lines.push_back(doc.substr(start, p - start));
+  EXPECT_GT(lines.size(), 101u);
+  int menu = 0;
+  int links = 0;
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    for (std::size_t p = 0; (p = lines[n].find('\x0F', p)) != std::string::npos; ++p) {
+      const std::size_t target = std::stoul(lines[n].substr(p + 1));
+      ASSERT_LT(target, lines.size());
+      EXPECT_EQ(lines[target].substr(0, 2), "\t\x06") << "link in line " << n;
+      ++links;
+      if (n <= 99 && menu < 9) {
+        ++menu;
+        EXPECT_EQ(lines[target].substr(2, 3), std::to_string(menu) + ". ") << "menu entry " << menu;
+      }
+    }
+  }
+  EXPECT_EQ(menu, 9);
+  EXPECT_GT(links, 9);
+}
+
+}  // namespace
+}  // namespace dv::test
