@@ -205,7 +205,7 @@ TEST(AdvertTerminal, StopAndContinue) {
   ASSERT_EQ(t.WaitExit(), 0);
   EXPECT_NE(t.Output().find("\x1b[2J", clears), std::string::npos);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(17 * 100));
-  EXPECT_EQ(t.RowTrimmed(16).substr(t.RowTrimmed(16).size() - 7), "tHROUGH");
+  EXPECT_EQ(t.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
   ExpectSettingsAsFresh(t);
 }
 
@@ -237,10 +237,10 @@ TEST(AdvertTerminal, OutputThatIsNotATerminalGetsTheFramesAnyway) {
     ASSERT_EQ(t.WaitExit(), 0);
   }
   PtyTerminal view("/bin/cat", {file});
-  ASSERT_TRUE(view.WaitForRowText(17, "a nOVAWAVE dISTRO sITE!"));
+  ASSERT_EQ(view.WaitExit(), 0);
   EXPECT_EQ(view.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
+  EXPECT_EQ(view.RowTrimmed(17), Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sITE!");
   EXPECT_EQ(view.Cell(32, 17).fg, Xterm256Rgb(207));
-  view.WaitExit();
   std::filesystem::remove_all(pattern);
 }
 
