@@ -2,7 +2,10 @@
 // pseudo-terminal and prints, side by side, the bytes each program sends for start-up, one-line
 // moves down and up and page moves, and the time from start to the first complete page.
 //
-//   terminal_cost_bench [--lines N] [--runs N] [--bin DIR] [--less PATH]
+//   terminal_cost_bench [--lines N] [--runs N] [--bin DIR] [--less PATH] [--dump]
+//
+// --bin is the folder of mkdocview (and of the docview it stamps); --dump also prints the bytes
+// of the first line move and the first page move.
 //
 // Each step waits until the terminal emulator shows the expected screen, then until the output
 // has been quiet for 150 ms, and counts every byte read from the terminal in between.
@@ -35,11 +38,40 @@ constexpr auto kQuiet = 150ms;
 constexpr auto kDeadline = 30s;
 constexpr int kMovesDown = 20, kMovesUp = 20, kPagesDown = 5;
 
-// Line n of the text: short enough that 300 lines fit docview's 9999-byte document.
+// Line n of the text: a number and words that differ from line to line (so that no program
+// can get away with redrawing a few digits), short enough that 300 lines fit docview's
+// 9999-byte document.
 std::string LineText(int n) {
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%03d the quick brown fox jumps", n);
-  return buffer;
+  static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember", "fjord",
+                                           "grove", "heath", "inlet", "jade", "knoll", "larch",
+                                           "marsh", "north", "oasis", "pine"};
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", n);
+  std::string s = number;
+  std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
+  while (s.size() < 24) {
+    seed = seed * 1103515245u + 12345u;
+    s += ' ';
+    s += kWords[(seed >> 16) % 16];
+  }
+  return s;
+}
+
+// The bytes as C escapes, for --dump.
+std::string Escaped(std::string_view bytes) {
+  std::string s;
+  for (unsigned char c : bytes) {
+    if (c == 0x1B) {
+      s += "\\e";
+    } else if (c < 32 || c >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      s += hex;
+    } else {
+      s += static_cast<char>(c);
+    }
+  }
+  return s;
 }
 
 // How one program is driven and where its page shows on the screen.
@@ -57,6 +89,7 @@ struct Program {
 struct Costs {
   std::size_t startBytes = 0, downBytes = 0, upBytes = 0, pageBytes = 0;
   double firstPageMs = 0;
+  std::string firstDown, firstPage;  // what the first line move and page move sent
   bool ok = true;
   std::string failure;
 };
@@ -67,7 +100,8 @@ bool ShowsPage(const PtyTerminal& t, const Program& p, int top) {
 }
 
 // Sends the key, waits for the page with `top` on its top row and for quiet; the bytes sent.
-std::size_t Step(PtyTerminal& t, const Program& p, const std::string& key, int top, Costs& c) {
+std::size_t Step(PtyTerminal& t, const Program& p, const std::string& key, int top, Costs& c,
+                 std::string* sent = nullptr) {
   const std::size_t before = t.Output().size();
   t.Send(key);
   if (!t.WaitFor([&] { return ShowsPage(t, p, top); }, kDeadline)) {
@@ -75,6 +109,7 @@ std::size_t Step(PtyTerminal& t, const Program& p, const std::string& key, int t
     c.failure = "no page with line " + std::to_string(top) + " on top:\n" + t.ScreenText();
   }
   t.WaitQuiet(kQuiet, kDeadline);
+  if (sent != nullptr) *sent = t.Output().substr(before);
   return t.Output().size() - before;
 }
 
@@ -93,11 +128,12 @@ Costs Measure(const Program& p) {
   t.WaitQuiet(kQuiet, kDeadline);
   c.startBytes = t.Output().size();
   int top = 1;
-  for (int i = 0; i < kMovesDown && c.ok; ++i) c.downBytes += Step(t, p, p.down, ++top, c);
+  for (int i = 0; i < kMovesDown && c.ok; ++i)
+    c.downBytes += Step(t, p, p.down, ++top, c, i == 0 ? &c.firstDown : nullptr);
   for (int i = 0; i < kMovesUp && c.ok; ++i) c.upBytes += Step(t, p, p.up, --top, c);
   for (int i = 0; i < kPagesDown && c.ok; ++i) {
     top += p.pageStep;
-    c.pageBytes += Step(t, p, p.pageDown, top, c);
+    c.pageBytes += Step(t, p, p.pageDown, top, c, i == 0 ? &c.firstPage : nullptr);
   }
   t.Send(p.quit);
   t.WaitExit(kDeadline);
@@ -131,22 +167,26 @@ bool Exists(const std::string& path) {
 
 int Run(int argc, char** argv) {
   int lines = 300, runs = 3;
+  bool dump = false;
   std::string bin = DOCVIEW_BIN_DIR, less = "/usr/bin/less";
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--lines")
-      lines = std::atoi(argv[i + 1]);
-    else if (option == "--runs")
-      runs = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--bin")
-      bin = argv[i + 1];
-    else if (option == "--less")
-      less = argv[i + 1];
+    const char* value = i + 1 < argc ? argv[i + 1] : "";
+    if (option == "--dump") {
+      dump = true;
+      continue;
+    }
+    if (option == "--lines") lines = std::atoi(value);
+    if (option == "--runs") runs = std::max(1, std::atoi(value));
+    if (option == "--bin") bin = value;
+    if (option == "--less") less = value;
+    ++i;
   }
+  std::string document;
+  for (int n = 1; n <= lines; ++n) document += LineText(n) + "\n";
   const int needed = 1 + kPagesDown * 24 + 24;
-  if (lines < needed || lines * static_cast<int>(LineText(1).size() + 1) > 9999) {
-    std::fprintf(stderr, "--lines must lie between %d and %d\n", needed,
-                 9999 / static_cast<int>(LineText(1).size() + 1));
+  if (lines < needed || document.size() > 9999) {
+    std::fprintf(stderr, "--lines must be at least %d, and the text at most 9999 bytes\n", needed);
     return 2;
   }
   if (!Exists(bin + "/mkdocview") || !Exists(less)) {
@@ -159,7 +199,7 @@ int Run(int argc, char** argv) {
   const std::string text = dir + "/text.txt", reader = dir + "/docview";
   {
     std::ofstream out(text, std::ios::binary);
-    for (int n = 1; n <= lines; ++n) out << LineText(n) << '\n';
+    out << document;
   }
   const std::string stamp = "'" + bin + "/mkdocview' '" + text + "' -o '" + reader + "'";
   if (std::system(stamp.c_str()) != 0) {
@@ -195,6 +235,12 @@ int Run(int argc, char** argv) {
   Row("5 pages down", a.pageBytes, b.pageBytes, "bytes");
   Row("  per page", a.pageBytes / 5.0, b.pageBytes / 5.0, "bytes");
   Row("start to first page", a.firstPageMs, b.firstPageMs, "ms (median)");
+  if (dump) {
+    for (const auto& [p, c] : {std::pair{&docview, &a}, std::pair{&pager, &b}}) {
+      std::printf("\n%s, first line down:\n%s\n", p->name, Escaped(c->firstDown).c_str());
+      std::printf("%s, first page down:\n%s\n", p->name, Escaped(c->firstPage).c_str());
+    }
+  }
   return 0;
 }
 

@@ -92,8 +92,9 @@ const std::vector<RowCase> kRowCases = {
     {"90 columns cut at 80", kAlphabet80 + "0123456789", kAlphabet80},
     {"tab across column 80", std::string(75, 'x') + "\tyyy", std::string(75, 'x')},
     {"margin 4 and 80 columns", kAlphabet80, "    " + kAlphabet80.substr(0, 76), "", 4},
-    // A style code after the 80th column still belongs to this line and takes effect.
+    // A style code or a marker after the 80th column of a full line still belongs to that line.
     {"style code after column 80", kAlphabet80 + kBoldOn, kAlphabet80},
+    {"link marker after column 80", kAlphabet80 + kMarker + "12", kAlphabet80},
 };
 
 // The case's line is drawn on rows 23 and 24 (two copies) with "next" after it: row 24 shows
