@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,12 +317,20 @@ TEST(TerminalPlatform, CtrlZSuspendsAndContinuingRepaints) {
   EXPECT_EQ(p.Key("x"), "78");
 }
 
-TEST(TerminalPlatform, KeyboardFromTheTerminalWhenStandardInputIsNot) {
-  PtyOptions options;
-  options.stdinFile = "/dev/null";
-  Probe p({}, options);
-  ASSERT_TRUE(p.Started());
-  EXPECT_EQ(p.Key("k"), "6B");
+TEST(TerminalPlatform, TheTerminalItselfWhenStandardInputOrOutputIsNot) {
+  const std::string file = ::testing::TempDir() + "screen_probe_stdout.txt";
+  for (const bool redirectInput : {true, false}) {
+    PtyOptions options;
+    (redirectInput ? options.stdinFile : options.stdoutFile) = redirectInput ? "/dev/null" : file;
+    Probe p({}, options);
+    ASSERT_TRUE(p.Started()) << redirectInput;
+    EXPECT_EQ(p.Key("k"), "6B") << redirectInput;
+    p.Term().Send("Q");
+    EXPECT_EQ(p.Term().WaitExit(), 0);
+    SCOPED_TRACE(redirectInput ? "standard input redirected" : "standard output redirected");
+    ExpectTerminalGivenBack(p.Term());
+  }
+  std::remove(file.c_str());
 }
 
 TEST(TerminalPlatform, OneLineScrollCostsAboutOneRow) {

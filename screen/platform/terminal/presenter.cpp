@@ -7,7 +7,6 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
-#include <term.h>  // putp; its capability macros (lines, columns, ...) are avoided as names
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,7 +73,9 @@ std::unique_ptr<Presenter> Presenter::Open(int inFd, int outFd, std::string& err
   const char* term = std::getenv("TERM");
   p->screen_ = ::newterm(term, p->out_, p->in_);
   if (p->screen_ == nullptr) {
-    error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+    error = term == nullptr || term[0] == '\0'
+                ? std::string("the terminal type is not known (TERM is not set)")
+                : std::string("cannot use the terminal type \"") + term + "\"";
     return nullptr;
   }
   ::set_term(p->screen_);
@@ -97,7 +98,9 @@ Presenter::~Presenter() {
   if (in_ != nullptr) std::fclose(in_);
 }
 
-void Presenter::SendModes(bool on) { ::putp(on ? kModesOn : kModesOff); }
+// Written straight to the terminal: putp would send them to standard output, which need not be
+// the terminal. These modes do not depend on the order against ncurses' own output.
+void Presenter::SendModes(bool on) { WriteAll(outFd_, on ? kModesOn : kModesOff); }
 
 void Presenter::SetCursor(bool visible) {
   const int want = visible ? 1 : 0;
