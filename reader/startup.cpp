@@ -56,17 +56,17 @@ void BuildLineTable(Viewer& v) {
   std::uint16_t k = 1;
   s.lineStart[1] = s.bodyStart;
   // At most 6998 lines fit the table with its two end entries; a damaged image with more
-  // shows its first 6998 lines.
-  std::uint16_t scanEnd = s.docEnd;
-  for (s.scanPos = s.bodyStart; s.scanPos <= scanEnd; ++s.scanPos) {
+  // ends with its line 6998: docEnd moves back to that line's line end, so that Find and
+  // printing see the same document as the page.
+  for (s.scanPos = s.bodyStart; s.scanPos <= s.docEnd; ++s.scanPos) {
     const std::uint8_t c = s.doc[s.scanPos];
     if (c == kCodeLineEnd) {
-      if (k > kMaxBodyLines) {
-        scanEnd = static_cast<std::uint16_t>(s.scanPos - 1);
-        break;
-      }
       ++k;
       s.lineStart[k] = static_cast<std::uint16_t>(s.scanPos + 1);
+      if (k > kMaxBodyLines) {
+        s.docEnd = s.scanPos;
+        break;
+      }
     } else if (k < 100 && c == kCodeLinkMarker && v.g.menuCount < kMenuMax) {
       ++v.g.menuCount;
       s.menuPos[v.g.menuCount] = s.scanPos;
@@ -77,7 +77,6 @@ void BuildLineTable(Viewer& v) {
     ++k;
     s.lineStart[k] = static_cast<std::uint16_t>(s.docEnd + 1);
   }
-  if (k > kMaxBodyLines + 1) k = kMaxBodyLines + 1;
   s.lineStart[k + 1] = kLineTableSentinel;
   s.lineCount = static_cast<std::uint16_t>(k - 1);
 }

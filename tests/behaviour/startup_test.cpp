@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/cursor.h"
+#include "tests/behaviour/print_support.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {
@@ -268,6 +269,88 @@ TEST(ShutDown, BlankScreenInStartUpAttributeCursorVisibleAtTopLeft) {
   EXPECT_TRUE(r.Platform().Bios().CursorVisible());
   EXPECT_EQ(CursorColumn(r.Con()), 1);
   EXPECT_EQ(CursorRow(r.Con()), 1);
+}
+
+// Damaged images: every key of the reader, printing to a file included, on images that break
+// the requirements; run under the sanitizers, nothing may read or write outside the tables.
+struct DamagedCase {
+  const char* name;
+  std::string text;     // the whole docText field (up to 10000 bytes, blanks after it)
+  std::uint16_t docLength;
+  std::uint16_t lineCount;
+  std::uint16_t docEnd;
+  std::string row1, row2;  // trimmed
+};
+
+std::vector<std::uint8_t> DamagedImage(const std::string& text, std::uint16_t docLength) {
+  std::vector<std::uint8_t> image = MakeImage("");
+  for (std::size_t i = 0; i < text.size() && i < kDocTextSize; ++i)
+    image[kOffsetDocText + i] = static_cast<std::uint8_t>(text[i]);
+  image[kOffsetDocLength] = static_cast<std::uint8_t>(docLength & 0xFF);
+  image[kOffsetDocLength + 1] = static_cast<std::uint8_t>(docLength >> 8);
+  return image;
+}
+
+// Key scripts, one run each: the help window and a print job read the keys typed ahead.
+std::vector<std::string> EveryKey(bool print) {
+  std::string keys = kEnd + kPgDn + kDown + " " + kUp + kUp + kPgUp + kHome + kEnd + kPgUp;
+  keys += "f9" + kEnter + "rr" + "123456789";
+  for (std::uint8_t scan = 0x78; scan <= 0x81; ++scan) keys += Ext(scan);
+  std::vector<std::string> scripts = {keys, kF1 + "x", kEnd, kF1 + "x"};
+  if (print) scripts.insert(scripts.end(), {"pfwy" + kEnter, "pfsnOUT2" + kEnter});
+  return scripts;
+}
+
+TEST(DamagedImage, ReaderStaysInsideItsTables) {
+  std::string lines10000;
+  for (int i = 0; i < 2000; ++i) lines10000 += "abcd\r";
+  std::string digits = "1\x0F" + std::string(9998, '7');
+  const std::vector<DamagedCase> cases = {
+      {"docLength 0", "fTitle\rbody\r", 0, 0, 0, "", ""},
+      {"docLength 1", "fTitle\rbody\r", 1, 0, 0, "", ""},
+      {"docLength 10001", lines10000, 10001, 2000, 9999, "", "abcd"},
+      {"docLength FFFF", lines10000, 0xFFFF, 2000, 9999, "", "abcd"},
+      {"header without line end", "fTitle and no line end", 23, 0, 22, "Title and no line end", ""},
+      {"more than 6998 lines", std::string(10000, '\r'), 10000, 6998, 6998, "", ""},
+      {"marker digits to the end", digits, 10000, 1, 9999, "", "1"},
+      {"marker digits past docLength", digits, 5, 1, 4, "", "1"},
+      {"tabs to the end", "f\t\t\r" + std::string(9996, '\t'), 10000, 1, 9999, "", ""},
+      {"title to the end", "f" + std::string(9999, 'x'), 10000, 0, 9999, std::string(79, 'x'), ""},
+  };
+  for (const DamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    RunOptions options;
+    options.platform.fileRoot = folder.Path();
+    HeadlessReader r(DamagedImage(c.text, c.docLength), options);
+    const ViewerState& s = r.View().vs;
+    EXPECT_EQ(s.lineCount, c.lineCount);
+    EXPECT_EQ(s.docEnd, c.docEnd);
+    EXPECT_EQ(s.lineStart[s.lineCount + 2], kLineTableSentinel);
+    EXPECT_EQ(r.RowTrimmed(1), c.row1);
+    EXPECT_EQ(r.RowTrimmed(2), c.row2);
+    const bool print = r.View().g.printToFileAllowed;
+    for (const std::string& keys : EveryKey(print)) r.Keys(keys);
+    ASSERT_FALSE(r.Ended());
+    EXPECT_EQ(std::filesystem::exists(folder.Path("OUTFILE")), print);
+    EXPECT_EQ(std::filesystem::exists(folder.Path("OUT2")), print);
+    EXPECT_LE(s.bottomLine, std::max<int>(s.lineCount, 23) + 23);
+    r.Keys(kEsc);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_EQ(r.ExitCode(), 0);
+  }
+}
+
+// More than 6998 lines: the document ends with line 6998, for the page, Find and printing.
+TEST(DamagedImage, LinesPast6998AreNotPartOfTheDocument) {
+  std::string text;
+  for (int i = 1; i <= 7100 && text.size() < 9990; ++i) text += i == 7000 ? "z\r" : "\r";
+  HeadlessReader r(DamagedImage(text, static_cast<std::uint16_t>(text.size() + 1)), RunOptions{});
+  r.Keys(kEnd);
+  EXPECT_EQ(r.View().vs.bottomLine, 6998);
+  EXPECT_EQ(r.RowText(25, 1, 7), " End   ");
+  r.Keys("fz" + kEnter);
+  EXPECT_EQ(r.View().vs.bottomLine, 6998);  // not found: the page stays
 }
 
 }  // namespace
