@@ -1,0 +1,146 @@
+// mkdocview on the built docview: the image marker occurs once in the program, a stamped copy
+// shows the new document (as plain text and in a terminal), and a faulty document is refused.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_terminal.h"
+
+namespace dv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Pad(std::string s) {
+  s.resize(80, ' ');
+  return s;
+}
+
+class MkdocviewTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "mkdocview_terminal_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs mkdocview in a terminal; its messages are every byte it wrote there.
+  int RunTool(const std::vector<std::string>& args, std::string& shown) {
+    PtyTerminal t(BinPath("mkdocview"), args);
+    EXPECT_TRUE(t.Started());
+    const int code = t.WaitExit();
+    shown = t.Output();
+    return code;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(MkdocviewTerminal, BuiltDocviewHoldsTheImageMarkerOnce) {
+  const std::string program = ReadAll(BinPath("docview"));
+  ASSERT_FALSE(program.empty());
+  const std::size_t first = program.find("ZZZZZ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(program.find("ZZZZZ", first + 1), std::string::npos);
+  ASSERT_GE(first, 3u);
+  EXPECT_EQ(program[first - 1], 5);  // the marker's length byte
+  const unsigned docLength = static_cast<std::uint8_t>(program[first - 3]) +
+                             256u * static_cast<std::uint8_t>(program[first - 2]);
+  EXPECT_GE(docLength, 2u);
+  EXPECT_LE(docLength, 10000u);
+}
+
+TEST_F(MkdocviewTerminal, ShippedDocviewWritesItsManualWhenOutputIsNoTerminal) {
+  PtyOptions options;
+  options.stdoutFile = Path("manual.txt");
+  PtyTerminal t(BinPath("docview"), {}, options);
+  ASSERT_TRUE(t.Started());
+  EXPECT_EQ(t.WaitExit(), 0);
+  const std::string text = ReadAll(Path("manual.txt"));
+  EXPECT_NE(text.find("DOCVIEW, a reader for the one document built into it\n"), std::string::npos);
+  EXPECT_NE(text.find("        1. Moving through the text\n"), std::string::npos);
+  EXPECT_EQ(text.find('\r'), std::string::npos);
+  EXPECT_EQ(text.find('\x0F'), std::string::npos);
+}
+
+TEST_F(MkdocviewTerminal, StampedProgramShowsTheNewDocument) {
+  {
+    std::ofstream doc(Path("mine.txt"), std::ios::binary);
+    doc << "fMy own manual\n"
+           "First line, with \\x06bold\\x05 text.\n"
+           "\tGr\u00FC\u00DFe \u2591\n"
+           "Go to 1\\x0F5 the end.\n"
+           "\n"
+           "The last line.\n";
+  }
+  std::string shown;
+  ASSERT_EQ(RunTool({Path("mine.txt"), "-o", Path("mine")}, shown), 0) << shown;
+  EXPECT_EQ(shown, "");
+  struct stat st {};
+  ASSERT_EQ(::stat(Path("mine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+
+  {
+    SCOPED_TRACE("output not a terminal");
+    PtyOptions options;
+    options.stdoutFile = Path("mine.out");
+    PtyTerminal t(Path("mine"), {}, options);
+    ASSERT_TRUE(t.Started());
+    EXPECT_EQ(t.WaitExit(), 0);
+    EXPECT_EQ(ReadAll(Path("mine.out")),
+              "First line, with bold text.\n"
+              "        Gr\u00FC\u00DFe \u2591\n"
+              "Go to 1 the end.\n"
+              "\n"
+              "The last line.\n");
+  }
+  {
+    SCOPED_TRACE("in a terminal");
+    PtyOptions options;
+    options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
+    PtyTerminal t(Path("mine"), {}, options);
+    ASSERT_TRUE(t.Started());
+    ASSERT_TRUE(t.WaitForRowText(1, "My own manual")) << t.ScreenText();
+    EXPECT_EQ(t.RowText(1), Pad("My own manual"));
+    EXPECT_EQ(t.RowText(2), Pad("First line, with bold text."));
+    EXPECT_EQ(t.RowTrimmed(3), "        Gr\u00FC\u00DFe \u2591");
+    ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(25).find("  23") != std::string::npos; }))
+        << t.RowText(25);
+    t.Send("1");  // the link to line 5, which becomes the top line
+    EXPECT_TRUE(t.WaitForRowText(2, "The last line.")) << t.ScreenText();
+    t.Send("\x1b");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
+TEST_F(MkdocviewTerminal, FaultyDocumentIsRefusedWithItsLine) {
+  {
+    std::ofstream doc(Path("bad.txt"), std::ios::binary);
+    doc << "fTitle\nfine\n" << std::string(81, 'w') << "\nsee 2\\x0F40\n";
+  }
+  std::string shown;
+  EXPECT_EQ(RunTool({Path("bad.txt"), "-o", Path("bad")}, shown), 1);
+  EXPECT_NE(shown.find(Path("bad.txt") + ":3: line is 81 columns wide; at most 80 fit"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find(":4: warning: menu entry 1 (Alt-1) points to line 40"), std::string::npos)
+      << shown;
+  EXPECT_FALSE(fs::exists(Path("bad")));
+}
+
+}  // namespace
+}  // namespace dv::test
