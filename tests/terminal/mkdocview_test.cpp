@@ -78,6 +78,17 @@ TEST_F(MkdocviewTerminal, ShippedDocviewWritesItsManualWhenOutputIsNoTerminal) {
   EXPECT_EQ(text.find('\x0F'), std::string::npos);
 }
 
+TEST_F(MkdocviewTerminal, PlainTextWriteFailureEndsWithCodeOne) {
+  PtyOptions options;
+  options.stdoutFile = "/dev/full";
+  PtyTerminal t(BinPath("docview"), {}, options);
+  ASSERT_TRUE(t.Started());
+  EXPECT_EQ(t.WaitExit(), 1);
+  EXPECT_NE(t.Output().find("docview: cannot write the document: No space left on device"),
+            std::string::npos)
+      << t.Output();
+}
+
 TEST_F(MkdocviewTerminal, StampedProgramShowsTheNewDocument) {
   {
     std::ofstream doc(Path("mine.txt"), std::ios::binary);
