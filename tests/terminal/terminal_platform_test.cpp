@@ -8,8 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,36 +55,49 @@ class Probe {
 
   // Waits for the first frame.
   bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
-  // Sends the bytes of one key and returns what the probe echoed for it.
-  std::string Key(const std::string& bytes) {
+  // Sends the bytes of one key and waits for the probe to echo it as `echo`. Returns the echo
+  // shown, so that a wrong key shows what came instead.
+  std::string Key(const std::string& bytes, const std::string& echo) {
     term_.Send(bytes);
-    return EchoOfKey(++keys_);
+    return Echo(++keys_, echo);
   }
-  // The last key token once the probe has read `count` keys ("" if it never did).
-  std::string EchoOfKey(int count) {
+  // Waits until the probe has read `count` keys and the last of them show as `tail` (keys
+  // separated by blanks). The row may be caught half redrawn, so it is watched until it matches
+  // or a short while after the count has appeared. Returns the last keys shown.
+  std::string Echo(int count, const std::string& tail) {
+    keys_ = count;
     const std::string label = "keys " + std::to_string(count) + ":";
-    if (!term_.WaitForRowText(25, label)) return "";
-    return LastToken(term_.RowTrimmed(25));
+    if (!term_.WaitForRowText(25, label)) return "(key " + std::to_string(count) + " not read)";
+    const int n = 1 + static_cast<int>(std::count(tail.begin(), tail.end(), ' '));
+    term_.WaitFor([&] { return LastTokens(n) == tail; }, std::chrono::seconds(3));
+    return LastTokens(n);
   }
-  std::string LastTokens(int n) {
+  std::string LastTokens(int n) const {
     std::string row = term_.RowTrimmed(25);
     std::string out;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n && !row.empty(); ++i) {
       const std::size_t space = row.rfind(' ');
-      out = row.substr(space + 1) + (out.empty() ? "" : " ") + out;
-      row.resize(space);
+      const std::size_t from = space == std::string::npos ? 0 : space + 1;
+      out = row.substr(from) + (out.empty() ? "" : " ") + out;
+      row.resize(space == std::string::npos ? 0 : space);
     }
     return out;
   }
-  void CountKeys(int n) { keys_ += n; }
   PtyTerminal& Term() { return term_; }
 
  private:
-  static std::string LastToken(const std::string& row) { return row.substr(row.rfind(' ') + 1); }
-
   PtyTerminal term_;
-  int keys_ = 0;
+  int keys_ = 0;  // keys the probe has been sent
 };
+
+// The process is stopped (job control), as /proc shows it.
+bool Stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+}
 
 // After the program has ended the terminal is on its normal screen, with the cursor shown and
 // the modes the platform set switched off again.
@@ -190,7 +205,10 @@ TEST(TerminalPlatform, CursorShownAtItsCellOrHidden) {
   {
     Probe p({"--cursor=37,9"});
     ASSERT_TRUE(p.Started());
-    EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().CursorVisible(); }));
+    EXPECT_TRUE(p.Term().WaitFor([&] {
+      return p.Term().CursorVisible() && p.Term().CursorRow() == 9 &&
+             p.Term().CursorColumn() == 37;
+    }));
     EXPECT_EQ(p.Term().CursorColumn(), 37);
     EXPECT_EQ(p.Term().CursorRow(), 9);
   }
@@ -235,7 +253,7 @@ const KeyCase kTerminalKeys[] = {
 TEST(TerminalPlatform, KeysAsTheTerminalSendsThem) {
   Probe p;
   ASSERT_TRUE(p.Started());
-  for (const KeyCase& k : kTerminalKeys) EXPECT_EQ(p.Key(k.bytes), k.echo) << k.name;
+  for (const KeyCase& k : kTerminalKeys) EXPECT_EQ(p.Key(k.bytes, k.echo), k.echo) << k.name;
   p.Term().Send("Q");
   EXPECT_EQ(p.Term().WaitExit(), 0);
 }
@@ -247,14 +265,13 @@ TEST(TerminalPlatform, EscThenALetterTypedLaterDuringAPauseStayTwoKeys) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the typist's pause
   p.Term().Send("f");
   p.Term().Send("\x1BOP");  // F1 in the same pause stays F1
-  EXPECT_EQ(p.EchoOfKey(3), "003B");
-  EXPECT_EQ(p.LastTokens(3), "1B 66 003B");
+  EXPECT_EQ(p.Echo(3, "1B 66 003B"), "1B 66 003B");
 }
 
 TEST(TerminalPlatform, BellRingsWithTheNextFrame) {
   Probe p;
   ASSERT_TRUE(p.Started());
-  EXPECT_EQ(p.Key("b"), "62");
+  EXPECT_EQ(p.Key("b", "62"), "62");
   EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().Bells() == 1; }));
 }
 
@@ -262,7 +279,7 @@ TEST(TerminalPlatform, InterruptSignalBecomesCtrlC) {
   Probe p;
   ASSERT_TRUE(p.Started());
   p.Term().Signal(SIGINT);
-  EXPECT_EQ(p.EchoOfKey(1), "03");
+  EXPECT_EQ(p.Echo(1, "03"), "03");
 }
 
 TEST(TerminalPlatform, TerminalGivenBackAfterExitWithTextShownAfterwards) {
@@ -297,12 +314,12 @@ TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   ASSERT_TRUE(p.Started());
   p.Term().Resize(60, 20);
   EXPECT_TRUE(p.Term().WaitForText("docview needs a terminal of at least 80x25; this one is"));
-  EXPECT_EQ(p.Term().RowTrimmed(2), "60x20");
+  EXPECT_TRUE(p.Term().WaitForRowText(2, "60x20"));
   p.Term().Resize(100, 30);
   EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
   EXPECT_EQ(p.Term().Cell(GridColumn(15), GridRow(1)).text, "X");
   EXPECT_EQ(p.Term().ScreenText().find("needs a terminal"), std::string::npos);
-  EXPECT_EQ(p.Key("z"), "7A");
+  EXPECT_EQ(p.Key("z", "7A"), "7A");
 }
 
 TEST(TerminalPlatform, CtrlZSuspendsAndContinuingRepaints) {
@@ -310,11 +327,12 @@ TEST(TerminalPlatform, CtrlZSuspendsAndContinuingRepaints) {
   ASSERT_TRUE(p.Started());
   p.Term().Send("\x1A");
   EXPECT_TRUE(p.Term().WaitFor([&] { return !p.Term().AltScreen() && p.Term().CursorVisible(); }));
+  ASSERT_TRUE(p.Term().WaitFor([&] { return Stopped(p.Term().Pid()); }));
   p.Term().Signal(SIGCONT);
   EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().AltScreen(); }));
   EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
   EXPECT_EQ(p.Term().Cell(GridColumn(1), GridRow(0)).text, "X");
-  EXPECT_EQ(p.Key("x"), "78");
+  EXPECT_EQ(p.Key("x", "78"), "78");
 }
 
 TEST(TerminalPlatform, TheTerminalItselfWhenStandardInputOrOutputIsNot) {
@@ -324,7 +342,7 @@ TEST(TerminalPlatform, TheTerminalItselfWhenStandardInputOrOutputIsNot) {
     (redirectInput ? options.stdinFile : options.stdoutFile) = redirectInput ? "/dev/null" : file;
     Probe p({}, options);
     ASSERT_TRUE(p.Started()) << redirectInput;
-    EXPECT_EQ(p.Key("k"), "6B") << redirectInput;
+    EXPECT_EQ(p.Key("k", "6B"), "6B") << redirectInput;
     p.Term().Send("Q");
     EXPECT_EQ(p.Term().WaitExit(), 0);
     SCOPED_TRACE(redirectInput ? "standard input redirected" : "standard output redirected");
@@ -338,7 +356,7 @@ TEST(TerminalPlatform, OneLineScrollCostsAboutOneRow) {
   ASSERT_TRUE(p.Started());
   p.Term().WaitQuiet();
   const std::size_t before = p.Term().Output().size();
-  EXPECT_EQ(p.Key("j"), "6A");
+  EXPECT_EQ(p.Key("j", "6A"), "6A");
   EXPECT_TRUE(p.Term().WaitForRowText(24, "line 24 "));
   p.Term().WaitQuiet();
   EXPECT_EQ(p.Term().RowText(2).substr(0, 7), "line 2 ");
