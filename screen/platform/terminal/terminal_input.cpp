@@ -39,8 +39,8 @@ void TerminalInput::Queue(const DecodedKey& key, Wake& wake) {
   }
 }
 
-TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
-  Wake wake;
+// One poll and one read: decodes what came and resolves a partial sequence whose time is up.
+void TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
   std::uint64_t now = NowMs();
   int wait = timeoutMs;
   if (const auto deadline = decoder_.Deadline()) {
@@ -62,6 +62,14 @@ TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
   }
   decoder_.Expire(now, keys);
   for (const DecodedKey& k : keys) Queue(k, wake);
+}
+
+TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
+  Wake wake;
+  ReadOnce(timeoutMs, wakeFd, wake);
+  // A partial sequence is finished before returning, while the arrival times of its bytes can
+  // still be told; bytes left in the kernel until a later call would all seem late.
+  while (!wake.terminalGone && decoder_.Deadline()) ReadOnce(-1, -1, wake);
   return wake;
 }
 

@@ -23,7 +23,8 @@ class TerminalInput {
   };
 
   // Waits up to timeoutMs (negative: without limit) for bytes from the terminal or a wake-up on
-  // wakeFd, then decodes what came. Returns early for the decoder's Esc timeout.
+  // wakeFd, then decodes what came. A partial key sequence is waited for to its end (at most
+  // the Esc timeout), so a return never leaves half a key behind.
   Wake Wait(int timeoutMs, int wakeFd);
 
   bool Empty() const { return queue_.empty(); }
@@ -31,6 +32,7 @@ class TerminalInput {
   void Push(std::uint8_t byte) { queue_.push_back(byte); }
 
  private:
+  void ReadOnce(int timeoutMs, int wakeFd, Wake& wake);
   void Queue(const DecodedKey& key, Wake& wake);
 
   int fd_;
