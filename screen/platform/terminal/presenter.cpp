@@ -86,7 +86,12 @@ std::unique_ptr<Presenter> Presenter::Open(int inFd, int outFd, std::string& err
   ::idlok(::stdscr, TRUE);
   ::scrollok(::stdscr, FALSE);
   ::leaveok(::stdscr, FALSE);
-  if (::has_colors() && ::start_color() == OK) p->depth_ = DepthForColours(COLORS);
+  if (::has_colors() && ::start_color() == OK) {
+    p->depth_ = DepthForColours(COLORS);
+    // Pair 0, which no cell uses, stays the terminal's own colours: the notice and the space
+    // beyond the 80x25 screen show in them, and ncurses' reset after every frame is shorter.
+    ::use_default_colors();
+  }
   p->SendModes(true);
   p->SetCursor(false);
   return p;
