@@ -10,13 +10,16 @@
 #include "reader/startup.h"
 #include "screen/cursor.h"
 #include "screen/platform/terminal/terminal_platform.h"
+#include "screen/platform/text_output.h"
 #include "screen/screen_layer.h"
 
 int main(int argc, char** argv) {
   using namespace dv;
   const std::uint8_t* image = BuiltInImage();
   // Like a pager, docview writes the plain text when its output is not a terminal.
-  if (!::isatty(STDOUT_FILENO)) return WritePlainText(DocumentImageView{image}, stdout);
+  if (!::isatty(STDOUT_FILENO))
+    return WriteAllOrReport(stdout, PlainTextOf(DocumentImageView{image}),
+                            "docview: cannot write the document");
 
   std::string error;
   std::unique_ptr<Platform> platform = CreateTerminalPlatform(error);

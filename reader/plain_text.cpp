@@ -2,9 +2,6 @@
 // when it is not a terminal. Guards against a damaged image as start-up does.
 #include "reader/plain_text.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 
 #include "reader/viewer_state.h"
 #include "screen/cp437.h"
@@ -63,22 +60,6 @@ std::string PlainTextOf(const DocumentImageView& image) {
   for (std::uint32_t line = 1; p <= docEnd && line <= kMaxBodyLines; ++line)
     p = AppendLine(doc, p, docEnd, margin, out);
   return out;
-}
-
-int WritePlainText(const DocumentImageView& image, std::FILE* out) {
-  // A closed pipe is reported as a write failure (EPIPE) instead of ending the program.
-  std::signal(SIGPIPE, SIG_IGN);
-  const std::string text = PlainTextOf(image);
-  errno = 0;
-  const std::size_t written = std::fwrite(text.data(), 1, text.size(), out);
-  const bool failed = written != text.size() || std::fflush(out) != 0 || std::ferror(out);
-  if (failed) {
-    const int e = errno;
-    std::fprintf(stderr, "docview: cannot write the document: %s\n",
-                 e != 0 ? std::strerror(e) : "write error");
-    return 1;
-  }
-  return 0;
 }
 
 }  // namespace dv

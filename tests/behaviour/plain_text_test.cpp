@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reader/plain_text.h"
+#include "screen/platform/text_output.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {
@@ -90,6 +91,12 @@ TEST(PlainText, DamagedImagesStayInsideTheBlock) {
   EXPECT_EQ(Plain(std::string(9999, '\t')), std::string(80, ' ') + "\n");
 }
 
+// What docview does when its output is not a terminal.
+int WritePlain(const std::vector<std::uint8_t>& image, std::FILE* out) {
+  return WriteAllOrReport(out, PlainTextOf(DocumentImageView{image.data()}),
+                          "docview: cannot write the document");
+}
+
 TEST(PlainText, WriteFailureIsReportedWithCodeOne) {
   const std::vector<std::uint8_t> image = MakeImage(Document().Lines(500).Text());
   {
@@ -97,7 +104,7 @@ TEST(PlainText, WriteFailureIsReportedWithCodeOne) {
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(WritePlainText(DocumentImageView{image.data()}, full), 1);
+    EXPECT_EQ(WritePlain(image, full), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("docview: cannot write the document: No space left on device"), std::string::npos) << err;
     std::fclose(full);
@@ -110,7 +117,7 @@ TEST(PlainText, WriteFailureIsReportedWithCodeOne) {
     std::FILE* out = ::fdopen(fds[1], "w");
     ASSERT_NE(out, nullptr);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(WritePlainText(DocumentImageView{image.data()}, out), 1);
+    EXPECT_EQ(WritePlain(image, out), 1);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Broken pipe"), std::string::npos) << err;
     std::fclose(out);
@@ -119,7 +126,7 @@ TEST(PlainText, WriteFailureIsReportedWithCodeOne) {
     SCOPED_TRACE("a file");
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    EXPECT_EQ(WritePlainText(DocumentImageView{image.data()}, out), 0);
+    EXPECT_EQ(WritePlain(image, out), 0);
     std::rewind(out);
     std::string back(8000, '\0');
     back.resize(std::fread(back.data(), 1, back.size(), out));
