@@ -1,15 +1,12 @@
 // docview in a pseudo-terminal: a stamped document of 100 lines, its first page, a page down,
 // the last page and Esc, read back through a real terminal emulator.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "screen/pc_palette.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/stamped_docview.h"
 
 namespace dv::test {
 namespace {
@@ -31,37 +28,16 @@ std::string Pad(std::string s) {
   return s;
 }
 
-class DocviewTerminal : public ::testing::Test {
+class DocviewTerminal : public StampedDocviewTest {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "docview_terminal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const std::string source = dir_ + "/document.txt";
-    {
-      std::ofstream out(source, std::ios::binary);
-      out << "fA hundred lines\r";
-      // Line 1 has a highlighted word; the rest are numbered.
-      out << "Line 1 is \x06"
-             "bright\x05 and plain\r";
-      for (int n = 2; n <= 100; ++n) out << "Line " << n << "\r";
-    }
-    program_ = dir_ + "/docview";
-    const std::string tool = BinPath("mkdocview");
-    struct stat st {};
-    ASSERT_EQ(::stat(tool.c_str(), &st), 0) << "mkdocview is not built: " << tool;
-    const std::string command = "'" + tool + "' --raw '" + source + "' -o '" + program_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    StampedDocviewTest::SetUp();
+    // Line 1 has a highlighted word; the rest are numbered.
+    std::string doc = "fA hundred lines\r";
+    doc += "Line 1 is \x06" "bright\x05 and plain\r";
+    for (int n = 2; n <= 100; ++n) doc += "Line " + std::to_string(n) + "\r";
+    ASSERT_NO_FATAL_FAILURE(Stamp(doc));
   }
-
-  void TearDown() override {
-    std::remove((dir_ + "/docview").c_str());
-    std::remove((dir_ + "/document.txt").c_str());
-    ::rmdir(dir_.c_str());
-  }
-
-  std::string dir_;
-  std::string program_;
 };
 
 TEST_F(DocviewTerminal, FirstPagePageDownEndAndEsc) {

@@ -1,15 +1,12 @@
 // docview in a pseudo-terminal: the help window over the page and gone again, then a Find typed
 // into the field with the cursor showing, and the match's cells in the match colour.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "screen/pc_palette.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/stamped_docview.h"
 
 namespace dv::test {
 namespace {
@@ -22,43 +19,18 @@ bool Contains(const std::string& s, std::string_view part) {
   return s.find(part) != std::string::npos;
 }
 
-class FindHelpTerminal : public ::testing::Test {
+class FindHelpTerminal : public StampedDocviewTest {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "find_help_terminal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const std::string source = dir_ + "/document.txt";
-    {
-      std::ofstream out(source, std::ios::binary);
-      out << "fFind and help\r";
-      // A menu link on line 1; the word sought on line 45, with a style code inside it.
-      out << "Menu: 1\x0f"
-             "40 chapter\r";
-      for (int n = 2; n <= 60; ++n) {
-        if (n == 45) {
-          out << "Line 45 has the wo\x06rd\x05 in it\r";
-        } else {
-          out << "Line " << n << "\r";
-        }
-      }
-    }
-    program_ = dir_ + "/docview";
-    const std::string tool = BinPath("mkdocview");
-    struct stat st {};
-    ASSERT_EQ(::stat(tool.c_str(), &st), 0) << "mkdocview is not built: " << tool;
-    const std::string command = "'" + tool + "' --raw '" + source + "' -o '" + program_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    StampedDocviewTest::SetUp();
+    // A menu link on line 1; the word sought on line 45, with a style code inside it.
+    std::string doc = "fFind and help\r";
+    doc += "Menu: 1\x0f" "40 chapter\r";
+    for (int n = 2; n <= 60; ++n)
+      doc += n == 45 ? std::string("Line 45 has the wo\x06rd\x05 in it\r")
+                     : "Line " + std::to_string(n) + "\r";
+    ASSERT_NO_FATAL_FAILURE(Stamp(doc));
   }
-
-  void TearDown() override {
-    std::remove((dir_ + "/docview").c_str());
-    std::remove((dir_ + "/document.txt").c_str());
-    ::rmdir(dir_.c_str());
-  }
-
-  std::string dir_;
-  std::string program_;
 };
 
 TEST_F(FindHelpTerminal, HelpThenFindWithTheCursorInTheField) {

@@ -126,12 +126,13 @@ TEST_F(MkdocviewTerminal, StampedProgramShowsTheNewDocument) {
     options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
     PtyTerminal t(Path("mine"), {}, options);
     ASSERT_TRUE(t.Started());
-    ASSERT_TRUE(t.WaitForRowText(1, "My own manual")) << t.ScreenText();
+    // The first frame may arrive in pieces: wait for all of it.
+    ASSERT_TRUE(t.WaitFor([&] {
+      return t.RowTrimmed(3) == "        Gr\u00FC\u00DFe \u2591" &&
+             t.RowTrimmed(25).find("  23") != std::string::npos;
+    })) << t.ScreenText();
     EXPECT_EQ(t.RowText(1), Pad("My own manual"));
     EXPECT_EQ(t.RowText(2), Pad("First line, with bold text."));
-    EXPECT_EQ(t.RowTrimmed(3), "        Gr\u00FC\u00DFe \u2591");
-    ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(25).find("  23") != std::string::npos; }))
-        << t.RowText(25);
     t.Send("1");  // the link to line 5, which becomes the top line
     EXPECT_TRUE(t.WaitForRowText(2, "The last line.")) << t.ScreenText();
     t.Send("\x1b");

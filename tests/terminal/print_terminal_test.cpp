@@ -10,16 +10,10 @@
 #include <string>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/stamped_docview.h"
 
 namespace dv::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string LineEnds(int n) {
   std::string s;
@@ -50,29 +44,13 @@ std::string PrinterLine(int k) {
 
 constexpr int kLines = 60;
 
-class PrintTerminal : public ::testing::Test {
+class PrintTerminal : public StampedDocviewTest {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "print_terminal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    const std::string source = dir_ + "/document.txt";
-    {
-      std::ofstream out(source, std::ios::binary);
-      out << "fPrinting through a terminal\r";
-      for (int k = 1; k <= kLines; ++k) out << StoredLine(k) << "\r";
-    }
-    program_ = dir_ + "/docview";
-    const std::string tool = BinPath("mkdocview");
-    struct stat st {};
-    ASSERT_EQ(::stat(tool.c_str(), &st), 0) << "mkdocview is not built: " << tool;
-    const std::string command = "'" + tool + "' --raw '" + source + "' -o '" + program_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
-
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    StampedDocviewTest::SetUp();
+    std::string doc = "fPrinting through a terminal\r";
+    for (int k = 1; k <= kLines; ++k) doc += StoredLine(k) + "\r";
+    ASSERT_NO_FATAL_FAILURE(Stamp(doc));
   }
 
   PtyOptions Options() const {
@@ -92,9 +70,6 @@ class PrintTerminal : public ::testing::Test {
   static void WaitForStatusBar(PtyTerminal& t) {
     ASSERT_TRUE(t.WaitForRowText(25, "<P>rint, <F>ind, <R>epeat, F1: Help,")) << t.ScreenText();
   }
-
-  std::string dir_;
-  std::string program_;
 };
 
 TEST_F(PrintTerminal, WholeDocumentToThePrinterDestination) {
