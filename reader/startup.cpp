@@ -90,7 +90,8 @@ void DrawTitleBar(Viewer& v) {
     if (s.column >= kScreenColumns) break;  // column 80 is always a blank
     const std::uint8_t c = s.doc[p];
     if (c == kCodeTab) {
-      const int width = std::min(8, kScreenColumns - s.column);
+      // The blanks run up to column 80 at most; the bar never spills into the page.
+      const int width = std::min(8, kScreenColumns + 1 - s.column);
       FastWrite(v.con, s.column, 1, attr, MakeFill(' ', width));
       s.column = static_cast<std::uint16_t>(s.column + 8);
     } else {

@@ -99,6 +99,21 @@ TEST(StartUp, TitleBarShowsTitleBytesAsGlyphsAndTabsAsEightBlanks) {
   EXPECT_EQ(longer.RowText(1), std::string(79, 'w') + " ");
 }
 
+// A tab that reaches column 80 or beyond still leaves the whole of row 1 a bar: its blanks run
+// to column 80 in the bar attribute, and the page below is not touched.
+TEST(StartUp, TitleTabReachingColumn80KeepsTheBarToTheEnd) {
+  for (int before : {72, 76, 78}) {
+    SCOPED_TRACE(before);
+    RunOptions options;
+    options.platform.startUpAttr = 0x0A;
+    const std::string title(static_cast<std::size_t>(before), 'w');
+    HeadlessReader r(Document().Header('f', title + "\tz").Line("x").Text(), options);
+    EXPECT_EQ(r.RowText(1), Pad(title));
+    for (int c = 1; c <= 80; ++c) EXPECT_EQ(r.AttrAt(c, 1), 0x70) << c;
+    EXPECT_EQ(r.RowTrimmed(2), "x");
+  }
+}
+
 TEST(StartUp, LineTableEndEntries) {
   {
     SCOPED_TRACE("only a header line");
