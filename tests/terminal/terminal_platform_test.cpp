@@ -322,17 +322,35 @@ TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   EXPECT_EQ(p.Key("z", "7A"), "7A");
 }
 
-TEST(TerminalPlatform, CtrlZSuspendsAndContinuingRepaints) {
+// Ctrl-Z under a job-control shell stops the whole job, here a script running the probe, so
+// that the shell gets the terminal back; fg gives it to the probe again, which repaints.
+TEST(TerminalPlatform, CtrlZStopsTheWholeJobAndFgRepaints) {
+  const std::string script = "sh -c '" + BinPath("screen_probe") +
+                             "'; echo \"job stopped\"; fg; echo \"job ended $?\"";
+  PtyTerminal t("/bin/bash", {"--norc", "--noprofile", "-m", "-c", script});
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(25, "keys 0:"));
+  t.Send("\x1A");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("job stopped") != std::string::npos; }));
+  EXPECT_TRUE(t.WaitFor([&] { return t.AltScreen(); }));
+  EXPECT_TRUE(t.WaitForRowText(25, "keys 0:"));
+  t.Send("x");
+  EXPECT_TRUE(t.WaitForRowText(25, "keys 1: 78"));
+  t.Send("Q");
+  EXPECT_TRUE(t.WaitFor([&] { return t.Output().find("job ended 0") != std::string::npos; }));
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Where no shell could continue it (the probe runs straight on the terminal, as a command given
+// to a new terminal window is run), Ctrl-Z does not stop the program for good: it goes on.
+TEST(TerminalPlatform, CtrlZWithoutJobControlKeepsRunning) {
   Probe p;
   ASSERT_TRUE(p.Started());
   p.Term().Send("\x1A");
-  EXPECT_TRUE(p.Term().WaitFor([&] { return !p.Term().AltScreen() && p.Term().CursorVisible(); }));
-  ASSERT_TRUE(p.Term().WaitFor([&] { return Stopped(p.Term().Pid()); }));
-  p.Term().Signal(SIGCONT);
-  EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().AltScreen(); }));
-  EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
-  EXPECT_EQ(p.Term().Cell(GridColumn(1), GridRow(0)).text, "X");
   EXPECT_EQ(p.Key("x", "78"), "78");
+  EXPECT_FALSE(Stopped(p.Term().Pid()));
+  EXPECT_TRUE(p.Term().AltScreen());
+  EXPECT_EQ(p.Term().Cell(GridColumn(1), GridRow(0)).text, "X");
 }
 
 TEST(TerminalPlatform, TheTerminalItselfWhenStandardInputOrOutputIsNot) {

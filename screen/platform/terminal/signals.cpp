@@ -68,6 +68,16 @@ SignalWatch::~SignalWatch() {
   gWakeRead = gWakeWrite = -1;
 }
 
+void SignalWatch::StopProcessGroup() {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction watching {};
+  ::sigaction(SIGTSTP, &stop, &watching);
+  ::kill(0, SIGTSTP);  // delivered, and acted on, before kill returns
+  ::sigaction(SIGTSTP, &watching, nullptr);
+}
+
 int SignalWatch::WakeFd() const { return gWakeRead; }
 
 unsigned SignalWatch::Take() {

@@ -29,6 +29,11 @@ class SignalWatch {
   int WakeFd() const;
   // The signals noted since the last call; clears them.
   unsigned Take();
+  // Stops the program's whole process group as the terminal's own suspend key would, so that a
+  // shell script waiting for the program stops with it. Where no shell could continue the group
+  // (an orphaned group, e.g. the program run straight in a new terminal window) the stop is
+  // dropped by the system and this returns at once.
+  void StopProcessGroup();
 
  private:
   bool installed_ = false;

@@ -146,7 +146,7 @@ class TerminalPlatform final : public Platform {
   // Gives the terminal back to the shell, stops, and takes the terminal again on continuing.
   void Suspend() {
     presenter_->Suspend();
-    std::raise(SIGSTOP);
+    signals_->StopProcessGroup();
     const unsigned bits = signals_->Take();
     presenter_->Resume();
     HandleSignals(bits & ~(kSignalStop | kSignalContinue | kSignalResize));
