@@ -192,19 +192,32 @@ TEST(AdvertTerminal, TermAndHangUpEndWith128PlusTheSignal) {
   }
 }
 
-// Stopped, it gives the terminal back; continued, it takes it again, repaints and runs to the
-// end with every pause lasting its full time.
+// Stopped by Ctrl-Z under a job-control shell, it gives the terminal back; continued by fg, it
+// takes it again, repaints and runs to the end with every pause lasting its full time.
 TEST(AdvertTerminal, StopAndContinue) {
   const auto start = std::chrono::steady_clock::now();
-  PtyTerminal t(BinPath("advert"), {}, Fast(100));
+  const std::string script = "\"$0\"; echo \"job stopped\"; fg; echo \"job ended $?\"";
+  PtyTerminal t("/bin/bash", {"--norc", "--noprofile", "-m", "-c", script, BinPath("advert")},
+                Fast(100));
   ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
-  t.Signal(SIGTSTP);
-  EXPECT_TRUE(t.WaitFor([&] { return (SettingsOf(t).c_lflag & ECHO) != 0; }));
-  const std::size_t clears = t.Output().size();
-  t.Signal(SIGCONT);
-  ASSERT_EQ(t.WaitExit(), 0);
+  t.Send("\x1A");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("job stopped") != std::string::npos; }));
+  const std::size_t clears = t.Output().find("job stopped");
+  ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("job ended 0") != std::string::npos; }));
   EXPECT_NE(t.Output().find("\x1b[2J", clears), std::string::npos);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(17 * 100));
+  EXPECT_NE(t.ScreenText().find(Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH"),
+            std::string::npos);
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+// Where no shell could continue it (run straight on the terminal), Ctrl-Z does not leave it
+// stopped for good: it runs to its end.
+TEST(AdvertTerminal, CtrlZWithoutJobControlRunsToTheEnd) {
+  PtyTerminal t(BinPath("advert"), {}, Fast(100));
+  ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
+  t.Send("\x1A");
+  EXPECT_EQ(t.WaitExit(), 0);
   EXPECT_EQ(t.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
   ExpectSettingsAsFresh(t);
 }

@@ -26,7 +26,8 @@ class InlineSignals {
   // first, with no window in which a signal could be missed. Returns true at the deadline.
   bool SleepUntil(std::int64_t deadlineNs) const;
 
-  // Stops the process as the terminal's suspend key would, returning once it is continued.
+  // Stops the process as the terminal's suspend key would, returning once it is continued, or
+  // at once where no shell could continue it.
   void StopSelf();
 
   static std::int64_t NowNs();
