@@ -70,6 +70,12 @@ TEST(KeyDecoder, FunctionKeysInEveryForm) {
       {"Linux F5", "\x1B[[E", {Ext(0x3F)}},
       {"F11", "\x1B[23~", {Ext(0x85)}},
       {"F12", "\x1B[24~", {Ext(0x86)}},
+      {"Shift-F3 Linux and rxvt", "\x1B[25~", {Ext(0x56)}},
+      {"Shift-F5 Linux and rxvt", "\x1B[28~", {Ext(0x58)}},
+      {"Shift-F6 Linux and rxvt", "\x1B[29~", {Ext(0x59)}},
+      {"Shift-F7 Linux and rxvt", "\x1B[31~", {Ext(0x5A)}},
+      {"Shift-F10 Linux and rxvt", "\x1B[34~", {Ext(0x5D)}},
+      {"Ctrl-Shift-F3 rxvt is Ctrl-F3", "\x1B[25^", {Ext(0x60)}},
   });
 }
 
@@ -122,6 +128,15 @@ TEST(KeyDecoder, AltKeysByPcRowCodes) {
       {"Alt-[ alone", "\x1B[", {Ext(0x1A)}},
       {"Esc and a character without an Alt code", "\x1B!", {Ch(27), Ch('!')}},
       {"Esc then Alt-x", "\x1B\x1Bx", {Ch(27), Ext(0x2D)}},
+      // rxvt and others send Alt with a sequence as an Esc before it.
+      {"Alt-F1 rxvt", "\x1B\x1B[11~", {Ext(0x68)}},
+      {"Alt-F10 rxvt", "\x1B\x1B[21~", {Ext(0x71)}},
+      {"Alt-F2 SS3 after Esc", "\x1B\x1BOQ", {Ext(0x69)}},
+      {"Alt-Up after Esc", "\x1B\x1B[A", {Ext(0x98)}},
+      {"Alt-F1 Linux form after Esc", "\x1B\x1B[[A", {Ext(0x68)}},
+      {"Esc then Alt-[ alone", "\x1B\x1B[", {Ch(27), Ext(0x1A)}},
+      {"three Escs", "\x1B\x1B\x1B", {Ch(27), Ch(27), Ch(27)}},
+      {"Esc, then Esc and a letter", "\x1B\x1B\x1B" "d", {Ch(27), Ch(27), Ext(0x20)}},
   });
 }
 

@@ -41,6 +41,13 @@ constexpr NamedKey FunctionKey(int n) {
           static_cast<std::uint8_t>(0x5E + i), static_cast<std::uint8_t>(0x68 + i)};
 }
 
+// A function key that the terminal sends already shifted (the Linux console's and rxvt's
+// Shift-F3..F10 are their F13..F20); the Ctrl and Alt forms stay those of the key.
+constexpr NamedKey ShiftedFunctionKey(int n) {
+  const NamedKey k = FunctionKey(n);
+  return {k.shift, k.shift, k.ctrl, k.alt};
+}
+
 // What a final byte of a CSI or SS3 sequence stands for: a named key, or a plain character
 // (the keypad in application mode).
 struct FinalEntry {
@@ -84,7 +91,11 @@ constexpr std::array kTildeKeys = {
     TildeEntry{14, FunctionKey(4)}, TildeEntry{15, FunctionKey(5)}, TildeEntry{17, FunctionKey(6)},
     TildeEntry{18, FunctionKey(7)}, TildeEntry{19, FunctionKey(8)}, TildeEntry{20, FunctionKey(9)},
     TildeEntry{21, FunctionKey(10)}, TildeEntry{23, FunctionKey(11)},
-    TildeEntry{24, FunctionKey(12)},
+    TildeEntry{24, FunctionKey(12)}, TildeEntry{25, ShiftedFunctionKey(3)},
+    TildeEntry{26, ShiftedFunctionKey(4)}, TildeEntry{28, ShiftedFunctionKey(5)},
+    TildeEntry{29, ShiftedFunctionKey(6)}, TildeEntry{31, ShiftedFunctionKey(7)},
+    TildeEntry{32, ShiftedFunctionKey(8)}, TildeEntry{33, ShiftedFunctionKey(9)},
+    TildeEntry{34, ShiftedFunctionKey(10)},
 };
 
 // The Linux console's ESC [ [ A .. E for F1..F5.
@@ -122,9 +133,10 @@ std::optional<std::uint8_t> AltScan(std::uint8_t ch) {
 }
 
 // The xterm modifier parameter (1 + shift 1, alt 2, ctrl 4, meta 8) picks the PC code; Alt wins
-// over Ctrl, Ctrl over Shift, as the PC keyboard has one code per key and shift state.
-std::uint8_t WithModifier(const NamedKey& key, int modifier) {
-  const int bits = modifier > 1 ? modifier - 1 : 0;
+// over Ctrl, Ctrl over Shift, as the PC keyboard has one code per key and shift state. alt: the
+// sequence came after an Esc of its own (rxvt's and others' Alt).
+std::uint8_t WithModifier(const NamedKey& key, int modifier, bool alt) {
+  const int bits = (modifier > 1 ? modifier - 1 : 0) | (alt ? 2 : 0);
   if (bits & (2 | 8)) return key.alt;
   if (bits & 4) return key.ctrl;
   if (bits & 1) return key.shift;
@@ -160,16 +172,17 @@ const FinalEntry* FindFinal(const std::array<FinalEntry, N>& table, std::uint8_t
   return nullptr;
 }
 
-void EmitFinal(const FinalEntry& e, int modifier, std::vector<DecodedKey>& out) {
+void EmitFinal(const FinalEntry& e, int modifier, bool alt, std::vector<DecodedKey>& out) {
   if (e.isChar) {
     out.push_back({Kind::Char, e.ch});
   } else {
-    out.push_back({Kind::Extended, WithModifier(e.key, modifier)});
+    out.push_back({Kind::Extended, WithModifier(e.key, modifier, alt)});
   }
 }
 
 // Decodes the parameters and final byte of ESC [ ... ; unknown sequences give nothing.
-void EmitCsi(std::string_view params, std::uint8_t final, std::vector<DecodedKey>& out) {
+void EmitCsi(std::string_view params, std::uint8_t final, bool alt,
+             std::vector<DecodedKey>& out) {
   std::array<int, 2> n{};
   int count = 0;
   if (!ParseNumbers(params, n, count)) return;
@@ -180,7 +193,7 @@ void EmitCsi(std::string_view params, std::uint8_t final, std::vector<DecodedKey
       if (final == '^') modifier = 5;  // rxvt: Ctrl
       if (final == '$') modifier = 2;  // rxvt: Shift
       if (final == '@') modifier = 5;  // rxvt: Ctrl-Shift
-      out.push_back({Kind::Extended, WithModifier(e.key, modifier)});
+      out.push_back({Kind::Extended, WithModifier(e.key, modifier, alt)});
       return;
     }
     return;
@@ -188,15 +201,16 @@ void EmitCsi(std::string_view params, std::uint8_t final, std::vector<DecodedKey
   if (const FinalEntry* e = FindFinal(kCsiFinals, final)) {
     // ESC [ 1 ; 5 A is the usual form; a lone number stands for the modifier in older ones.
     const int modifier = count >= 2 ? n[1] : (n[0] > 1 ? n[0] : 1);
-    EmitFinal(*e, modifier, out);
+    EmitFinal(*e, modifier, alt, out);
   }
 }
 
-void EmitSs3(std::string_view params, std::uint8_t final, std::vector<DecodedKey>& out) {
+void EmitSs3(std::string_view params, std::uint8_t final, bool alt,
+             std::vector<DecodedKey>& out) {
   std::array<int, 2> n{};
   int count = 0;
   if (!ParseNumbers(params, n, count) || count > 1) return;
-  if (const FinalEntry* e = FindFinal(kSs3Finals, final)) EmitFinal(*e, n[0], out);
+  if (const FinalEntry* e = FindFinal(kSs3Finals, final)) EmitFinal(*e, n[0], alt, out);
 }
 
 }  // namespace
@@ -286,6 +300,11 @@ void KeyDecoder::InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out) {
 
 void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out) {
   params_.clear();
+  if (altPrefix_ && byte != '[' && byte != 'O') {
+    // Esc Esc and not a sequence: the first one was the Esc key.
+    out.push_back({Kind::Char, kEsc});
+    altPrefix_ = false;
+  }
   if (byte == '[') {
     state_ = State::Csi;
     return;
@@ -294,8 +313,8 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out) {
     state_ = State::Ss3;
     return;
   }
-  if (byte == kEsc) {  // Esc Esc: the first one was the Esc key; the second may start a sequence
-    out.push_back({Kind::Char, kEsc});
+  if (byte == kEsc) {  // Esc Esc: an Alt key's sequence, or the Esc key and what follows
+    altPrefix_ = true;
     return;
   }
   state_ = State::Ground;
@@ -313,7 +332,9 @@ void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
     state_ = State::Ground;
     const std::size_t i = kLinuxFunctionFinals.find(static_cast<char>(byte));
     if (i != std::string_view::npos)
-      out.push_back({Kind::Extended, FunctionKey(static_cast<int>(i) + 1).plain});
+      out.push_back({Kind::Extended, WithModifier(FunctionKey(static_cast<int>(i) + 1), 1,
+                                                  altPrefix_)});
+    altPrefix_ = false;
     return;
   }
   if (state_ == State::Csi && params_.empty() && byte == '[') {
@@ -329,12 +350,14 @@ void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
     return;
   }
   const State was = state_;
+  const bool alt = altPrefix_;
   state_ = State::Ground;
+  altPrefix_ = false;
   if (byte >= 0x40 && byte <= 0x7E) {
     if (was == State::Csi) {
-      EmitCsi(params_, byte, out);
+      EmitCsi(params_, byte, alt, out);
     } else {
-      EmitSs3(params_, byte, out);
+      EmitSs3(params_, byte, alt, out);
     }
     return;
   }
@@ -344,6 +367,8 @@ void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
 
 void KeyDecoder::GiveUp(std::vector<DecodedKey>& out) {
   // Esc alone is the Esc key; Esc [ and Esc O alone were Alt-[ and Alt-O.
+  if (altPrefix_) out.push_back({Kind::Char, kEsc});
+  altPrefix_ = false;
   if (state_ == State::Escape) {
     out.push_back({Kind::Char, kEsc});
   } else if (state_ == State::Csi && params_.empty()) {

@@ -50,6 +50,7 @@ class KeyDecoder {
   std::uint64_t timeoutMs_;
   State state_ = State::Ground;
   std::string params_;  // parameter bytes of the CSI or SS3 sequence so far
+  bool altPrefix_ = false;  // an Esc came before the Esc that began this sequence
   char32_t codePoint_ = 0;
   int utf8Left_ = 0;
   std::uint64_t lastByteMs_ = 0;
