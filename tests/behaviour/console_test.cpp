@@ -13,14 +13,13 @@
 #include "screen/console.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
+#include "tests/support/headless_console.h"
 
 namespace dv {
 namespace {
 
-struct Headless {
-  explicit Headless(HeadlessConfig config = {}) : platform(config), con(platform) {
-    StartConsole(con);
-  }
+struct Headless : HeadlessConsole {
+  using HeadlessConsole::HeadlessConsole;
   std::string Text(int row, int from = 1, int to = 80) const {
     std::string out;
     for (int c = from; c <= to; ++c) out.push_back(static_cast<char>(con.screen.At(c, row).ch));
@@ -32,9 +31,6 @@ struct Headless {
       FastWrite(con, 1, r, 0x07, std::string(80, static_cast<char>('A' + r - 1)));
   }
   char Row(int row) const { return static_cast<char>('A' + row - 1); }
-
-  HeadlessPlatform platform;
-  Console con;
 };
 
 TEST(Console, SetForegroundKeepsTheBackgroundAndClearsBlinking) {

@@ -5,30 +5,20 @@
 #include "screen/cursor.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
+#include "tests/support/headless_console.h"
 
 namespace dv {
 namespace {
 
-struct Headless {
+struct Headless : HeadlessConsole {
   explicit Headless(AdapterKind adapter = AdapterKind::Vga)
-      : platform(Config(adapter)), con(platform) {
-    StartConsole(con);
-    InitScreenLayer(con);
-    InitCursorLayer(con);
-  }
-  static HeadlessConfig Config(AdapterKind adapter) {
-    HeadlessConfig config;
-    config.adapter = adapter;
-    return config;
-  }
+      : HeadlessConsole(ForAdapter(adapter)) {}
   // Where the platform was told the cursor is, on the screen.
   std::pair<int, int> Shown() {
     WaitMs(con, 1);
     const ShownFrame& f = platform.FramesAtWaits().back();
     return {f.cursorColumn, f.cursorRow};
   }
-  HeadlessPlatform platform;
-  Console con;
 };
 
 TEST(Cursor, ShapesOnEachAdapter) {

@@ -7,23 +7,14 @@
 #include "screen/console.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
+#include "tests/support/headless_console.h"
 
 namespace dv {
 namespace {
 
-struct Headless {
+struct Headless : HeadlessConsole {
   explicit Headless(AdapterKind adapter = AdapterKind::Vga)
-      : platform(Config(adapter)), con(platform) {
-    StartConsole(con);
-    InitScreenLayer(con);
-  }
-  static HeadlessConfig Config(AdapterKind adapter) {
-    HeadlessConfig config;
-    config.adapter = adapter;
-    return config;
-  }
-  HeadlessPlatform platform;
-  Console con;
+      : HeadlessConsole(ForAdapter(adapter)) {}
 };
 
 TEST(ScreenLayer, AttrPutsTheBackgroundInTheHighNibbleWithNoRangeTest) {
