@@ -4,6 +4,7 @@
 #include "printing/print_job.h"
 
 #include "printing/print_dialog.h"
+#include "reader/key_loop.h"
 #include "reader/status_bar.h"
 #include "screen/screen_layer.h"
 
@@ -11,12 +12,8 @@ namespace dv {
 
 namespace {
 
-constexpr std::uint8_t kEscKey = 27;
 constexpr std::uint8_t kEscByte = 27;
 constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kLineEnd = 13;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLinkMarker = 15;
 constexpr int kTabBlanks = 8;
 constexpr int kHeaderEmptyLines = 5;
 
@@ -70,7 +67,7 @@ JobEnd SendRange(Viewer& v, const PrintJob& job) {
   // 32 bits, so a range that ends at the last position cannot wrap around.
   std::uint32_t pos = job.rangeStart;
   while (pos <= job.rangeEnd) {
-    if (KeyWaiting(v.con) && NextKey(v.con) == kEscKey) {
+    if (KeyWaiting(v.con) && NextKey(v.con) == kKeyEsc) {
       ShowStatusBar(v);
       return JobEnd::Cancelled;
     }
@@ -82,7 +79,7 @@ JobEnd SendRange(Viewer& v, const PrintJob& job) {
     bool failed = false;
     // Markers and their digits are left out, also several side by side; the style codes
     // between a marker and its digits are sent.
-    while (s.doc[pos] == kLinkMarker) {
+    while (s.doc[pos] == kCodeLinkMarker) {
       ++pos;
       while (FindSequence(s.doc[pos]) != nullptr) {
         EmitChar(v, s.doc[pos]);
@@ -99,7 +96,7 @@ JobEnd SendRange(Viewer& v, const PrintJob& job) {
     }
     v.print.outputFailed = failed;
     if (failed) return JobEnd::WriteFailed;
-    if (byte == kLineEnd) ++s.linesOnPage;
+    if (byte == kCodeLineEnd) ++s.linesOnPage;
     ++pos;
   }
   return JobEnd::RangeDone;
@@ -133,9 +130,9 @@ void RunPrintJob(Viewer& v, const PrintJob& job) {
 void EmitChar(Viewer& v, std::uint8_t byte) {
   Console& con = v.con;
   TextChannel& out = v.print.printOutput;
-  if (byte == kLineEnd) {
+  if (byte == kCodeLineEnd) {
     WriteLineEnd(con, out);
-  } else if (byte == kTab) {
+  } else if (byte == kCodeTab) {
     WriteText(con, out, MakeFill(' ', kTabBlanks));
   } else if (const EpsonSequence* seq = FindSequence(byte)) {
     if (!v.print.outputToFile) {
@@ -143,7 +140,7 @@ void EmitChar(Viewer& v, std::uint8_t byte) {
     } else if (v.print.sendStyleToFile) {
       WriteChar(con, out, byte);
     }
-  } else if (byte != kLinkMarker) {
+  } else if (byte != kCodeLinkMarker) {
     WriteChar(con, out, byte);
   }
   v.print.outputFailed = TakeIoStatus(con) != 0;
