@@ -315,8 +315,8 @@ int PtyTerminal::WaitExit(std::chrono::milliseconds timeout) {
   while (!Reap(false)) {
     if (std::chrono::steady_clock::now() >= deadline) return -1;
     if (!Pump(20ms)) {
-      // The terminal is closed; the program is ending.
-      if (Reap(true)) break;
+      // The terminal is closed: nothing more to read, only the end to wait for.
+      ::usleep(20000);
     }
   }
   // Whatever the program wrote last is still in the terminal.
@@ -337,6 +337,11 @@ void PtyTerminal::Resize(int columns, int rows) {
   ws.ws_row = static_cast<unsigned short>(rows);
   ws.ws_col = static_cast<unsigned short>(columns);
   ::ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void PtyTerminal::CloseTerminal() {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
 }
 
 void PtyTerminal::Signal(int signo) {

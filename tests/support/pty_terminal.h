@@ -91,6 +91,8 @@ class PtyTerminal {
   int MasterFd() const { return master_; }
   void Resize(int columns, int rows);
   void Signal(int signo);
+  // Closes the terminal's master side, as a closed terminal window does.
+  void CloseTerminal();
 
  private:
   friend struct PtyCallbacks;
