@@ -13,6 +13,7 @@
 #include "image/document_source.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
+#include "screen/console.h"
 
 namespace dv {
 
@@ -36,23 +37,13 @@ struct UsageError {
   std::string message;
 };
 
+// One or two hexadecimal digits, nothing else.
 std::optional<int> ParseHexByte(const std::string& s) {
   if (s.empty() || s.size() > 2) return std::nullopt;
-  int v = 0;
-  for (const char c : s) {
-    int d = 0;
-    if (c >= '0' && c <= '9') {
-      d = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      d = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      d = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    v = v * 16 + d;
-  }
-  return v;
+  int position = 0;
+  const std::int32_t value = TextToNumber("$" + s, position);
+  if (position != 0) return std::nullopt;
+  return value;
 }
 
 std::optional<ImageSettings> ParseColours(const std::string& text, ImageSettings s) {
