@@ -1,42 +1,27 @@
 // mkdocview on the built docview: the image marker occurs once in the program, a stamped copy
 // shows the new document (as plain text and in a terminal), and a faulty document is refused.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/pty_terminal.h"
+#include "tests/support/stamped_docview.h"
 
 namespace dv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string Pad(std::string s) {
   s.resize(80, ' ');
   return s;
 }
 
-class MkdocviewTerminal : public ::testing::Test {
+class MkdocviewTerminal : public StampedDocviewTest {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "mkdocview_terminal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
   // Runs mkdocview in a terminal; its messages are every byte it wrote there.
@@ -47,8 +32,6 @@ class MkdocviewTerminal : public ::testing::Test {
     shown = t.Output();
     return code;
   }
-
-  std::string dir_;
 };
 
 TEST_F(MkdocviewTerminal, BuiltDocviewHoldsTheImageMarkerOnce) {
