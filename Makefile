@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-build clean
+.PHONY: all setup configure build run test test-build fuzz clean
 
 all: build
 
@@ -26,6 +26,12 @@ test-build: setup
 
 test: test-build
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	scripts/fuzz.sh --smoke
+
+# Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

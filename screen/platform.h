@@ -77,6 +77,10 @@ class Platform {
   // throttle; every wait and the exit present urgently.
   virtual void Present(const DisplayFrame& frame, bool urgent) = 0;
 
+  // The terminal may show something else than the last frame (another program wrote on it):
+  // the next Present sends the whole screen again. The screen model itself does not change.
+  virtual void RequestFullRepaint() {}
+
   // The BIOS and port stand-in, which answers as the chosen adapter and printer would.
   virtual PcBios& Bios() = 0;
 
