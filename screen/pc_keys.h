@@ -51,7 +51,7 @@ constexpr std::uint8_t kAltHome = 0x97, kAltUp = 0x98, kAltPgUp = 0x99, kAltLeft
 // Alt-1..Alt-9 are 78h..80h, Alt-0 81h.
 constexpr std::uint8_t kAlt1 = 0x78;
 constexpr std::uint8_t kAlt0 = 0x81;
-constexpr std::uint8_t kAltSpace = 0x39;  // as the PC's BIOS gives Alt-Space: the Space scan code
+// Alt-Space: the PC keyboard gives the Space character itself (scan 39h, ASCII 20h).
 constexpr std::uint8_t kAltRightBracket = 0x1B;
 
 // Function key n (1..12) with no modifier.
