@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "advert/advert.h"
+#include "advert/advert_arguments.h"
 #include "screen/platform/inline/inline_platform.h"
+#include "screen/platform/text_output.h"
 
 namespace {
 
@@ -24,6 +27,14 @@ std::uint32_t FadeDelayMs() {
 
 int main(int argc, char** argv) {
   using namespace dv;
+  const AdvertCommand command =
+      ParseAdvertArguments(std::vector<std::string_view>(argv + 1, argv + argc));
+  if (command.action == AdvertAction::UsageError) {
+    std::fputs(command.text.c_str(), stderr);
+    return 2;
+  }
+  if (command.action == AdvertAction::WriteText)
+    return WriteAllOrReport(stdout, command.text, "advert: cannot write");
   std::unique_ptr<Platform> platform = CreateInlinePlatform(InlineOptions{"advert"});
   int code = 0;
   int failedStatus = 0;

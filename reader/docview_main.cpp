@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "image/document_image.h"
 #include "printing/print_dialog.h"
+#include "reader/command_line.h"
 #include "reader/plain_text.h"
 #include "reader/startup.h"
 #include "screen/cursor.h"
@@ -15,6 +18,9 @@
 
 int main(int argc, char** argv) {
   using namespace dv;
+  // --help and --version are answered before anything touches the terminal.
+  if (const auto info = DocviewInfoText(std::vector<std::string_view>(argv + 1, argv + argc)))
+    return WriteAllOrReport(stdout, *info, "docview: cannot write");
   const std::uint8_t* image = BuiltInImage();
   // Like a pager, docview writes the plain text when its output is not a terminal.
   if (!::isatty(STDOUT_FILENO))
