@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test test-build fuzz clean
+.PHONY: all setup configure build run test test-build fuzz clean install uninstall package
 
 all: build
 
@@ -32,6 +33,18 @@ test: test-build
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The programs (stripped), man pages and sample manual under $(DESTDIR)$(PREFIX); uninstall
+# removes what the last install from $(BUILD_DIR) put there.
+install: build
+	DESTDIR="$(DESTDIR)" packaging/install.sh $(BUILD_DIR) "$(PREFIX)"
+
+uninstall:
+	packaging/uninstall.sh $(BUILD_DIR)
+
+# A Debian package, $(BUILD_DIR)/docview_VERSION_ARCH.deb.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,58 @@
+# Installing the programs: separate debug files in the build, the man pages, the install rules
+# (PREFIX and DESTDIR as usual) and an uninstall script.
+include(GNUInstallDirs)
+
+set(dv_programs docview advert mkdocview)
+
+# Builds without sanitizers keep the debug information in bin/PROGRAM.debug, so that the
+# programs in bin/ (and every reader mkdocview stamps from bin/docview) are the stripped size.
+# Sanitizer builds keep it in place for their reports.
+if(DOCVIEW_SANITIZE OR DOCVIEW_FUZZ)
+  set(dv_split_default OFF)
+else()
+  set(dv_split_default ON)
+endif()
+option(DOCVIEW_SPLIT_DEBUG "Keep the programs' debug information in separate files"
+       ${dv_split_default})
+if(DOCVIEW_SPLIT_DEBUG AND CMAKE_OBJCOPY AND CMAKE_READELF)
+  set(stamps)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/split_debug")
+  foreach(program IN LISTS dv_programs)
+    if(NOT TARGET ${program})
+      continue()
+    endif()
+    set(stamp "${CMAKE_BINARY_DIR}/split_debug/${program}.stamp")
+    add_custom_command(
+      OUTPUT "${stamp}"
+      COMMAND "${CMAKE_COMMAND}" -DOBJCOPY=${CMAKE_OBJCOPY} -DREADELF=${CMAKE_READELF}
+              -DPROGRAM=$<TARGET_FILE:${program}> -DSTAMP=${stamp}
+              -P "${CMAKE_SOURCE_DIR}/packaging/split_debug.cmake"
+      DEPENDS ${program} "${CMAKE_SOURCE_DIR}/packaging/split_debug.cmake"
+      COMMENT "Moving the debug information of ${program} into ${program}.debug"
+      VERBATIM)
+    list(APPEND stamps "${stamp}")
+  endforeach()
+  add_custom_target(split_debug ALL DEPENDS ${stamps})
+endif()
+
+# The man pages carry the project's version; installed compressed, as man reads them.
+find_program(GZIP gzip REQUIRED)
+set(man_pages)
+foreach(page docview.1 mkdocview.1 advert.1)
+  configure_file("${CMAKE_SOURCE_DIR}/man/${page}" "${CMAKE_BINARY_DIR}/man/${page}" @ONLY)
+  add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/man/${page}.gz"
+    COMMAND "${GZIP}" -9 -n -f -k "${CMAKE_BINARY_DIR}/man/${page}"
+    DEPENDS "${CMAKE_BINARY_DIR}/man/${page}"
+    VERBATIM)
+  list(APPEND man_pages "${CMAKE_BINARY_DIR}/man/${page}.gz")
+endforeach()
+add_custom_target(man_pages ALL DEPENDS ${man_pages})
+
+foreach(program IN LISTS dv_programs)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+  endif()
+endforeach()
+install(FILES ${man_pages} DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_SOURCE_DIR}/image/sample_document.txt" DESTINATION "${CMAKE_INSTALL_DOCDIR}")

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The Debian package that cpack makes: its fields, a Depends line naming the package of every
+# shared library the programs need, files under /usr only, and the programs run from the
+# unpacked tree.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PROJECT_VERSION
+set -euo pipefail
+build=$1
+source=$2
+version=$3
+project_version=$4
+. "$source/tests/install/installed_programs.sh"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" ||
+  { cat "$scratch/cpack.log" >&2; exit 1; }
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no one .deb made" >&2; exit 1; }
+deb=${debs[0]}
+
+[ "$(dpkg-deb -f "$deb" Package)" = docview ] || fail "Package is $(dpkg-deb -f "$deb" Package)"
+[ "$(dpkg-deb -f "$deb" Version)" = "$project_version" ] || fail "Version is not $project_version"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture"
+[ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "no Maintainer"
+[ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "no Description"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+
+dpkg-deb -x "$deb" "$scratch/root"
+outside=$(find "$scratch/root" -mindepth 1 -maxdepth 1 -not -name usr)
+[ -z "$outside" ] || fail "the package installs outside /usr: $outside"
+
+# The package that holds a shared library, found by the library's path as the loader resolves it.
+package_of() {
+  local path=$1 candidate owner
+  for candidate in "$path" "$(readlink -f "$path")" "${path#/usr}" "/usr$path"; do
+    owner=$(dpkg -S "$candidate" 2>/dev/null | head -n1 | cut -d: -f1) && [ -n "$owner" ] &&
+      { echo "$owner"; return 0; }
+  done
+  return 1
+}
+for program in docview advert mkdocview; do
+  while read -r library path; do
+    owner=$(package_of "$path") || { fail "no package holds $library ($path)"; continue; }
+    tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner" ||
+      fail "Depends does not name $owner, which holds $library that $program needs"
+  done < <(ldd "$scratch/root/usr/bin/$program" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
+done
+
+check_installed_tree "$scratch/root" /usr "$version" "$build" "$source" "$scratch"
+failures=$((failures + check_failures))
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
+echo "package: all checks passed"
