@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-build fuzz clean
+.PHONY: all setup configure build run test test-build fuzz screenshots clean
 
 all: build
 
@@ -32,6 +32,11 @@ test: test-build
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# The README's pictures, made from the programs' own screens: docs/*.svg.
+screenshots: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
+	$(BUILD_DIR)/bin/screenshots docs
 
 clean:
 	rm -rf $(BUILD_DIR)
