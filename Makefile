@@ -4,7 +4,7 @@ TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test test-build fuzz clean install uninstall package
+.PHONY: all setup configure build run test test-build fuzz screenshots clean install uninstall package
 
 all: build
 
@@ -45,6 +45,10 @@ uninstall:
 # A Debian package, $(BUILD_DIR)/docview_VERSION_ARCH.deb.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+# The README's pictures, made from the programs' own screens: docs/*.svg.
+screenshots: setup $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
+	$(BUILD_DIR)/bin/screenshots docs
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -8,8 +8,8 @@
 
 #include "printing/print_job.h"
 #include "reader/input_field.h"
-#include "reader/key_loop.h"
 #include "reader/status_bar.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -46,7 +46,7 @@ std::uint8_t ReadChoice(Viewer& v, std::string_view choices, bool escEnds) {
   for (;;) {
     const std::uint8_t k = UpperChar(NextKey(v.con));
     v.vs.key = k;
-    if (escEnds && k == kKeyEsc) return k;
+    if (escEnds && k == pc_key::kEsc) return k;
     if (k != 0 && choices.find(static_cast<char>(k)) != std::string_view::npos) return k;
   }
 }
@@ -160,14 +160,14 @@ void PrintDocument(Viewer& v) {
   PrintJob job{s.bodyStart, s.docEnd, false};
   if (v.g.printToFileAllowed) {
     ShowPrompt(v, "Send to <P>rinter or <F>ile ? ");
-    if (ReadChoice(v, "FP", true) == kKeyEsc) return;
+    if (ReadChoice(v, "FP", true) == pc_key::kEsc) return;
     p.outputToFile = s.key == 'F';
     ShowStatusBar(v);
   } else {
     p.outputToFile = false;
   }
   ShowPrompt(v, "<S>creen only or <W>hole manuscript ? ");
-  if (ReadChoice(v, "SW", true) == kKeyEsc) return;
+  if (ReadChoice(v, "SW", true) == pc_key::kEsc) return;
   p.screenOnly = s.key == 'S';
   if (p.screenOnly) ScreenRange(s, job);
   ShowStatusBar(v);

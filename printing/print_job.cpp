@@ -4,8 +4,8 @@
 #include "printing/print_job.h"
 
 #include "printing/print_dialog.h"
-#include "reader/key_loop.h"
 #include "reader/status_bar.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -67,7 +67,7 @@ JobEnd SendRange(Viewer& v, const PrintJob& job) {
   // 32 bits, so a range that ends at the last position cannot wrap around.
   std::uint32_t pos = job.rangeStart;
   while (pos <= job.rangeEnd) {
-    if (KeyWaiting(v.con) && NextKey(v.con) == kKeyEsc) {
+    if (KeyWaiting(v.con) && NextKey(v.con) == pc_key::kEsc) {
       ShowStatusBar(v);
       return JobEnd::Cancelled;
     }

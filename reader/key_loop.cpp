@@ -9,17 +9,27 @@
 #include "reader/page_view.h"
 #include "reader/startup.h"
 #include "reader/status_bar.h"
+#include "screen/pc_keys.h"
 
 namespace dv {
 
 namespace {
 
-using KeyAction = void (*)(Viewer&);
+// A jump moves the page somewhere else in one step; the key loop records where it came from.
+enum class Move : bool { InPlace, Jump };
 
 struct KeyBinding {
   std::uint8_t code;  // upper-cased
-  KeyAction action;
+  ViewerAction action;
+  Move move = Move::InPlace;
 };
+
+// The code a key arrives with after the key loop's upper-casing (UpperChar, here at compile time).
+constexpr std::uint8_t Folded(int code) {
+  return static_cast<std::uint8_t>((code >= 'a' && code <= 'z') ? code - 32 : code);
+}
+static_assert(Folded(pc_key::kAlt1) == pc_key::kShiftF1 + 4, "Alt-1 arrives as Shift-F5");
+static_assert(Folded(pc_key::kCtrlPgDn) == pc_key::kShiftF1 + 2, "Ctrl-PgDn arrives as Shift-F3");
 
 template <std::uint8_t N>
 void MenuJump(Viewer& v) {
@@ -34,53 +44,72 @@ void Print(Viewer& v) {
 
 void Quit(Viewer& v) { ShutDown(v); }
 
+constexpr Move kJump = Move::Jump;
+
 // Extended keys (and the blank), by upper-cased scan code. Upper-casing folds 61h..7Ah onto
-// 41h..5Ah, so Alt-1 (78h) arrives as 58h, the code of Shift-F5, and Ctrl-PgDn (76h) as 56h.
-constexpr std::array<KeyBinding, 20> kExtendedKeys = {{
-    {0x81, MenuJump<0>},  // Alt-0
-    {0x58, MenuJump<1>},  // Alt-1, Shift-F5
-    {0x59, MenuJump<2>},  // Alt-2, Shift-F6
-    {0x5A, MenuJump<3>},  // Alt-3, Shift-F7
-    {0x7B, MenuJump<4>},  // Alt-4
-    {0x7C, MenuJump<5>},
-    {0x7D, MenuJump<6>},
-    {0x7E, MenuJump<7>},
-    {0x7F, MenuJump<8>},
-    {0x80, MenuJump<9>},  // Alt-9
-    {0x3B, ShowHelp},     // F1
-    {0x50, LineDown},     // Down, Alt-F9
-    {0x20, LineDown},     // blank, Alt-D
-    {0x48, LineUp},       // Up, Alt-F1
-    {0x51, PageDown},     // PgDn, Alt-F10
-    {0x49, PageUp},       // PgUp, Alt-F2
-    {0x47, GoHome},       // Home, Ctrl-F10
-    {0x84, GoHome},       // Ctrl-PgUp
-    {0x56, GoEnd},        // Ctrl-PgDn, Shift-F3
-    {0x4F, GoEnd},        // End
+// 41h..5Ah, so Alt-1 arrives as Shift-F5, Alt-F1 as Up, Ctrl-F10 as Home and Ctrl-PgDn as Shift-F3.
+constexpr std::array<KeyBinding, 22> kExtendedKeys = {{
+    {pc_key::kAlt0, MenuJump<0>, kJump},
+    {Folded(pc_key::kAlt1 + 0), MenuJump<1>, kJump},  // Alt-1, Shift-F5
+    {Folded(pc_key::kAlt1 + 1), MenuJump<2>, kJump},  // Alt-2, Shift-F6
+    {Folded(pc_key::kAlt1 + 2), MenuJump<3>, kJump},  // Alt-3, Shift-F7
+    {Folded(pc_key::kAlt1 + 3), MenuJump<4>, kJump},
+    {Folded(pc_key::kAlt1 + 4), MenuJump<5>, kJump},
+    {Folded(pc_key::kAlt1 + 5), MenuJump<6>, kJump},
+    {Folded(pc_key::kAlt1 + 6), MenuJump<7>, kJump},
+    {Folded(pc_key::kAlt1 + 7), MenuJump<8>, kJump},
+    {Folded(pc_key::kAlt1 + 8), MenuJump<9>, kJump},  // Alt-9
+    {pc_key::kF1, ShowHelp},
+    {pc_key::kDown, LineDown},  // Down, Alt-F9
+    {' ', LineDown},            // blank, Alt-D
+    {pc_key::kUp, LineUp},      // Up, Alt-F1
+    {pc_key::kPgDn, PageDown},  // PgDn, Alt-F10
+    {pc_key::kPgUp, PageUp},    // PgUp, Alt-F2
+    {pc_key::kHome, GoHome, kJump},  // Home, Ctrl-F10
+    {pc_key::kCtrlPgUp, GoHome, kJump},
+    {Folded(pc_key::kCtrlPgDn), GoEnd, kJump},  // Ctrl-PgDn, Shift-F3
+    {pc_key::kEnd, GoEnd, kJump},               // End, Alt-F8
+    {pc_key::kAltLeft, GoBack},
+    {pc_key::kAltRight, GoForward},
 }};
 
 // Ordinary characters, upper-cased. The digits 1 .. 9 follow links.
-constexpr std::array<KeyBinding, 13> kCharacterKeys = {{
-    {27, Quit},
-    {'1', FollowLink},
-    {'2', FollowLink},
-    {'3', FollowLink},
-    {'4', FollowLink},
-    {'5', FollowLink},
-    {'6', FollowLink},
-    {'7', FollowLink},
-    {'8', FollowLink},
-    {'9', FollowLink},
-    {'F', FindText},
-    {'R', FindText},
+constexpr std::array<KeyBinding, 15> kCharacterKeys = {{
+    {pc_key::kEsc, Quit},
+    {'1', FollowLink, kJump},
+    {'2', FollowLink, kJump},
+    {'3', FollowLink, kJump},
+    {'4', FollowLink, kJump},
+    {'5', FollowLink, kJump},
+    {'6', FollowLink, kJump},
+    {'7', FollowLink, kJump},
+    {'8', FollowLink, kJump},
+    {'9', FollowLink, kJump},
+    {'F', FindText, kJump},
+    {'R', FindText, kJump},
     {'P', Print},
+    {pc_key::kBackspace, GoBack},
+    {pc_key::kCtrlL, RepaintTerminal},
 }};
 
 template <std::size_t N>
-KeyAction Lookup(const std::array<KeyBinding, N>& table, std::uint8_t code) {
+const KeyBinding* Lookup(const std::array<KeyBinding, N>& table, std::uint8_t code) {
   for (const KeyBinding& b : table)
-    if (b.code == code) return b.action;
+    if (b.code == code) return &b;
   return nullptr;
+}
+
+// The line on row 2. Every page drawn counts 23 rows, so bottomLine is at least 23 when a key
+// arrives; line 1 stands in for anything less.
+std::uint16_t TopLine(const ViewerState& s) {
+  return s.bottomLine > 23 ? static_cast<std::uint16_t>(s.bottomLine - 22) : 1;
+}
+
+// Draws the page with top line t as a jump there draws it.
+void ShowTopLine(Viewer& v, std::uint16_t t) {
+  v.vs.drawPos = v.vs.lineStart[t];
+  v.vs.bottomLine = static_cast<std::uint16_t>(t - 1);
+  RedrawPage(v);
 }
 
 }  // namespace
@@ -99,10 +128,15 @@ std::uint8_t ReadKeyCode(Viewer& v) {
 void KeyLoopStep(Viewer& v) {
   ShowPosition(v);
   v.vs.key = UpperChar(ReadKeyCode(v));
-  const KeyAction action = (v.g.extendedKey || v.vs.key == 32)
-                               ? Lookup(kExtendedKeys, v.vs.key)
-                               : Lookup(kCharacterKeys, v.vs.key);
-  if (action != nullptr) action(v);
+  const KeyBinding* binding = (v.g.extendedKey || v.vs.key == ' ')
+                                  ? Lookup(kExtendedKeys, v.vs.key)
+                                  : Lookup(kCharacterKeys, v.vs.key);
+  if (binding == nullptr) return;
+  const std::uint16_t from = TopLine(v.vs);
+  binding->action(v);
+  // A jump that left the page where it was (a failed search, Home on the first page) is no step
+  // to go back over.
+  if (binding->move == Move::Jump && TopLine(v.vs) != from) v.vs.history.RecordJump(from);
 }
 
 void RunKeyLoop(Viewer& v) {
@@ -168,5 +202,15 @@ void GoEnd(Viewer& v) {
   s.drawPos = s.lineStart[s.lineCount - 22];
   RedrawPage(v);
 }
+
+void GoBack(Viewer& v) {
+  if (const auto t = v.vs.history.Back(TopLine(v.vs))) ShowTopLine(v, *t);
+}
+
+void GoForward(Viewer& v) {
+  if (const auto t = v.vs.history.Forward(TopLine(v.vs))) ShowTopLine(v, *t);
+}
+
+void RepaintTerminal(Viewer& v) { v.con.platform.RequestFullRepaint(); }
 
 }  // namespace dv

@@ -1,4 +1,4 @@
-// Key codes, the key loop and the six movements of the page.
+// The key loop and the six movements of the page.
 #pragma once
 
 #include <cstdint>
@@ -6,22 +6,6 @@
 #include "reader/viewer_state.h"
 
 namespace dv {
-
-// PC scan codes the reader and the input field act on.
-constexpr std::uint8_t kScanF1 = 0x3B;
-constexpr std::uint8_t kScanHome = 0x47;
-constexpr std::uint8_t kScanUp = 0x48;
-constexpr std::uint8_t kScanPgUp = 0x49;
-constexpr std::uint8_t kScanLeft = 0x4B;
-constexpr std::uint8_t kScanRight = 0x4D;
-constexpr std::uint8_t kScanEnd = 0x4F;
-constexpr std::uint8_t kScanDown = 0x50;
-constexpr std::uint8_t kScanPgDn = 0x51;
-constexpr std::uint8_t kScanIns = 0x52;
-constexpr std::uint8_t kScanDel = 0x53;
-constexpr std::uint8_t kKeyEsc = 27;
-constexpr std::uint8_t kKeyEnter = 13;
-constexpr std::uint8_t kKeyBackspace = 8;
 
 // One key: a character, or an extended key's scan code with extendedKey set.
 std::uint8_t ReadKeyCode(Viewer& v);
@@ -35,5 +19,11 @@ void PageDown(Viewer& v);
 void PageUp(Viewer& v);
 void GoHome(Viewer& v);
 void GoEnd(Viewer& v);
+
+// Back and Forward through the positions the page jumped away from; nothing without one.
+void GoBack(Viewer& v);
+void GoForward(Viewer& v);
+// Asks the platform to send the whole screen to the terminal again.
+void RepaintTerminal(Viewer& v);
 
 }  // namespace dv

@@ -1,8 +1,8 @@
 // The page view: the row renderer, page redraw, one-row scroll and the position indicator.
 #include "reader/page_view.h"
 
-#include "reader/key_loop.h"
 #include "screen/cursor.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -25,7 +25,7 @@ void DrawRow(Viewer& v, std::uint8_t row) {
   s.column = 1;
   if (row == 2) con.currentAttr = v.g.normalAttr;
   // Past the last line a row is blank, except for the new top row of a scroll up.
-  if (s.bottomLine + 1 > s.lineCount && s.key != kScanUp) {
+  if (s.bottomLine + 1 > s.lineCount && s.key != pc_key::kUp) {
     FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
     ++s.bottomLine;
     return;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image/document_image.h"
+#include "reader/history.h"
 #include "screen/console.h"
 
 namespace dv {
@@ -52,6 +53,8 @@ struct ViewerState {
   std::array<std::uint16_t, kMenuMax + 1> menuPos{};
   // Position of the first character of the last match, recorded when the match began.
   std::uint16_t matchStart = 0;
+  // The top lines the page jumped away from, for Back and Forward.
+  PositionHistory history;
 };
 
 // What the reader keeps besides the ViewerState: adapter class, colours, permissions, menu,

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build and the tests need, where any is missing.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev less
-          clang libclang-rt-14-dev binutils groff-base man-db dpkg-dev)
+packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
+          libexpat1-dev less clang libclang-rt-14-dev binutils groff-base man-db dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

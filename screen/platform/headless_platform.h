@@ -46,6 +46,7 @@ class HeadlessPlatform : public Platform {
   const ShownFrame& LastShown() const { return lastShown_; }
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
+  int FullRepaintRequests() const { return fullRepaintRequests_; }
   bool Finished() const { return finished_; }
   const std::string& FinishTranscript() const { return finishTranscript_; }
   PcBios& Bios() override { return bios_; }
@@ -57,6 +58,7 @@ class HeadlessPlatform : public Platform {
   void WaitMs(std::uint32_t ms) override;
   void Bell() override;
   void Present(const DisplayFrame& frame, bool urgent) override;
+  void RequestFullRepaint() override { ++fullRepaintRequests_; }
   std::uint8_t StartUpAttribute() override { return startUpAttr_; }
   int OpenStream(const std::string& name, StreamMode mode,
                  std::unique_ptr<ChannelStream>& stream) override;
@@ -73,6 +75,7 @@ class HeadlessPlatform : public Platform {
   ShownFrame lastShown_;
   int bells_ = 0;
   int presents_ = 0;
+  int fullRepaintRequests_ = 0;
   bool finished_ = false;
   std::string finishTranscript_;
 };
