@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 #ifndef DOCVIEW_BIN_DIR
 #define DOCVIEW_BIN_DIR "."
