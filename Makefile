@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-build fuzz clean
+.PHONY: all setup configure build run test test-build fuzz bench clean
 
 all: build
 
@@ -32,6 +32,14 @@ test: test-build
 FUZZ_SECONDS ?= 60
 fuzz: setup
 	scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# Builds the programs and the benchmark optimised (RelWithDebInfo) in build/ and prints docview's
+# terminal cost against less. BENCH_ARGS passes options, e.g. BENCH_ARGS="--raw --pairs 7".
+BENCH_ARGS ?=
+bench: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCVIEW_TESTS=OFF -DDOCVIEW_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench
+	$(BUILD_DIR)/bin/terminal_cost_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
