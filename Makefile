@@ -4,7 +4,7 @@ TEST_DIR ?= build/test
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all setup configure build run test test-build fuzz screenshots clean install uninstall package
+.PHONY: all setup configure build run test test-build fuzz bench screenshots clean install uninstall package
 
 all: build
 
@@ -45,10 +45,19 @@ uninstall:
 # A Debian package, $(BUILD_DIR)/docview_VERSION_ARCH.deb.
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
+
 # The README's pictures, made from the programs' own screens: docs/*.svg.
 screenshots: setup $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshots
 	$(BUILD_DIR)/bin/screenshots docs
+
+# Builds the programs and the benchmark optimised (RelWithDebInfo) in build/ and prints docview's
+# terminal cost against less. BENCH_ARGS passes options, e.g. BENCH_ARGS="--raw --pairs 7".
+BENCH_ARGS ?=
+bench: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCVIEW_TESTS=OFF -DDOCVIEW_BENCH=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench
+	$(BUILD_DIR)/bin/terminal_cost_bench $(BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,26 +1,26 @@
-// Terminal output cost: runs docview and less on the same plain text in an 80x25
-// pseudo-terminal and prints, side by side, the bytes each program sends for start-up, one-line
-// moves down and up and page moves, and the time from start to the first complete page.
+// Terminal cost of docview against less: both show the same text in an 80x25 pseudo-terminal
+// (TERM=xterm-256color) and go through the same moves, in alternating runs (docview, less,
+// docview, less, ...); the table gives the medians, the ratio docview / less and the targets.
 //
-//   terminal_cost_bench [--lines N] [--runs N] [--bin DIR] [--less PATH] [--dump]
+//   terminal_cost_bench [--pairs N] [--bin DIR] [--less PATH] [--adapter NAME] [--raw] [--dump]
 //
-// --bin is the folder of mkdocview (and of the docview it stamps); --dump also prints the bytes
-// of the first line move and the first page move.
-//
-// Each step waits until the terminal emulator shows the expected screen, then until the output
-// has been quiet for 150 ms, and counts every byte read from the terminal in between.
+// --pairs: runs of each scenario per program (default 5); --bin: the folder of mkdocview and of
+// the docview it stamps; --adapter: docview's display adapter (default vga, in colour; mono
+// shows the terminal's own colours, as less does); --raw: every run's figures too; --dump: the
+// bytes of the first line move and page move of each program.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "tests/support/pty_terminal.h"
+#include "bench/figures_table.h"
+#include "bench/terminal_scenarios.h"
 
 #ifndef DOCVIEW_BIN_DIR
 #define DOCVIEW_BIN_DIR "."
@@ -29,39 +29,15 @@
 namespace dv::bench {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using test::PtyOptions;
-using test::PtyTerminal;
-using namespace std::chrono_literals;
-
-constexpr auto kQuiet = 150ms;
-constexpr auto kDeadline = 30s;
-constexpr int kMovesDown = 20, kMovesUp = 20, kPagesDown = 5;
-
-// Line n of the text: a number and words that differ from line to line (so that no program
-// can get away with redrawing a few digits), short enough that 300 lines fit docview's
-// 9999-byte document.
-std::string LineText(int n) {
-  static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember", "fjord",
-                                           "grove", "heath", "inlet", "jade", "knoll", "larch",
-                                           "marsh", "north", "oasis", "pine"};
-  char number[8];
-  std::snprintf(number, sizeof number, "%03d", n);
-  std::string s = number;
-  std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
-  while (s.size() < 24) {
-    seed = seed * 1103515245u + 12345u;
-    s += ' ';
-    s += kWords[(seed >> 16) % 16];
-  }
-  return s;
-}
+constexpr int kCpuKeys = 1000;
 
 // The bytes as C escapes, for --dump.
 std::string Escaped(std::string_view bytes) {
   std::string s;
   for (unsigned char c : bytes) {
-    if (c == 0x1B) {
+    if (c == '\n') {
+      s += '\n';
+    } else if (c == 0x1B) {
       s += "\\e";
     } else if (c < 32 || c >= 127) {
       char hex[8];
@@ -74,173 +50,134 @@ std::string Escaped(std::string_view bytes) {
   return s;
 }
 
-// How one program is driven and where its page shows on the screen.
-struct Program {
-  const char* name;
-  std::string path;
-  std::vector<std::string> args;
-  std::vector<std::string> env;
-  int firstRow;  // screen row of the top text line
-  int pageRows;  // text lines on the screen
-  int pageStep;  // lines a page move goes forward
-  std::string down, up, pageDown, quit;
-};
-
-struct Costs {
-  std::size_t startBytes = 0, downBytes = 0, upBytes = 0, pageBytes = 0;
-  double firstPageMs = 0;
-  std::string firstDown, firstPage;  // what the first line move and page move sent
-  bool ok = true;
-  std::string failure;
-};
-
-bool ShowsPage(const PtyTerminal& t, const Program& p, int top) {
-  return t.RowTrimmed(p.firstRow) == LineText(top) &&
-         t.RowTrimmed(p.firstRow + p.pageRows - 1) == LineText(top + p.pageRows - 1);
-}
-
-// Sends the key, waits for the page with `top` on its top row and for quiet; the bytes sent.
-std::size_t Step(PtyTerminal& t, const Program& p, const std::string& key, int top, Costs& c,
-                 std::string* sent = nullptr) {
-  const std::size_t before = t.Output().size();
-  t.Send(key);
-  if (!t.WaitFor([&] { return ShowsPage(t, p, top); }, kDeadline)) {
-    c.ok = false;
-    c.failure = "no page with line " + std::to_string(top) + " on top:\n" + t.ScreenText();
-  }
-  t.WaitQuiet(kQuiet, kDeadline);
-  if (sent != nullptr) *sent = t.Output().substr(before);
-  return t.Output().size() - before;
-}
-
-Costs Measure(const Program& p) {
-  Costs c;
-  PtyOptions options;
-  options.env = p.env;
-  const auto start = Clock::now();
-  PtyTerminal t(p.path, p.args, options);
-  if (!t.Started() || !t.WaitFor([&] { return ShowsPage(t, p, 1); }, kDeadline)) {
-    c.ok = false;
-    c.failure = "no first page:\n" + t.ScreenText();
-    return c;
-  }
-  c.firstPageMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  t.WaitQuiet(kQuiet, kDeadline);
-  c.startBytes = t.Output().size();
-  int top = 1;
-  for (int i = 0; i < kMovesDown && c.ok; ++i)
-    c.downBytes += Step(t, p, p.down, ++top, c, i == 0 ? &c.firstDown : nullptr);
-  for (int i = 0; i < kMovesUp && c.ok; ++i) c.upBytes += Step(t, p, p.up, --top, c);
-  for (int i = 0; i < kPagesDown && c.ok; ++i) {
-    top += p.pageStep;
-    c.pageBytes += Step(t, p, p.pageDown, top, c, i == 0 ? &c.firstPage : nullptr);
-  }
-  t.Send(p.quit);
-  t.WaitExit(kDeadline);
-  return c;
-}
-
-// The costs of the first run, with the median time to the first page over all runs.
-Costs MeasureRuns(const Program& p, int runs) {
-  Costs first;
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    Costs c = Measure(p);
-    if (!c.ok) return c;
-    if (i == 0) first = c;
-    times.push_back(c.firstPageMs);
-  }
-  std::sort(times.begin(), times.end());
-  first.firstPageMs = times[times.size() / 2];
-  return first;
-}
-
-void Row(const char* label, double a, double b, const char* unit) {
-  const double ratio = b > 0 ? a / b : 0;
-  std::printf("%-28s %12.1f %12.1f %10.2f  %s\n", label, a, b, ratio, unit);
-}
-
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
 }
 
-int Run(int argc, char** argv) {
-  int lines = 300, runs = 3;
-  bool dump = false;
-  std::string bin = DOCVIEW_BIN_DIR, less = "/usr/bin/less";
+struct Options {
+  int pairs = 5;
+  bool raw = false, dump = false;
+  std::string bin = DOCVIEW_BIN_DIR, less = "/usr/bin/less", adapter = "vga";
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : "";
-    if (option == "--dump") {
-      dump = true;
-      continue;
+    if (option == "--raw" || option == "--dump") {
+      (option == "--raw" ? o.raw : o.dump) = true;
+    } else if (i + 1 < argc && option == "--pairs") {
+      o.pairs = std::max(1, std::atoi(argv[++i]));
+    } else if (i + 1 < argc && option == "--bin") {
+      o.bin = argv[++i];
+    } else if (i + 1 < argc && option == "--less") {
+      o.less = argv[++i];
+    } else if (i + 1 < argc && option == "--adapter") {
+      o.adapter = argv[++i];
+    } else {
+      std::fprintf(stderr,
+                   "usage: terminal_cost_bench [--pairs N] [--bin DIR] [--less PATH] "
+                   "[--adapter NAME] [--raw] [--dump]\n");
+      return false;
     }
-    if (option == "--lines") lines = std::atoi(value);
-    if (option == "--runs") runs = std::max(1, std::atoi(value));
-    if (option == "--bin") bin = value;
-    if (option == "--less") less = value;
-    ++i;
   }
-  std::string document;
-  for (int n = 1; n <= lines; ++n) document += LineText(n) + "\n";
-  const int needed = 1 + kPagesDown * 24 + 24;
-  if (lines < needed || document.size() > 9999) {
-    std::fprintf(stderr, "--lines must be at least %d, and the text at most 9999 bytes\n", needed);
-    return 2;
-  }
-  if (!Exists(bin + "/mkdocview") || !Exists(less)) {
-    std::fprintf(stderr, "needs %s/mkdocview and %s\n", bin.c_str(), less.c_str());
-    return 2;
-  }
+  return true;
+}
 
+// One scenario of a pair: the same run of docview and then of less.
+struct Scenario {
+  const char* name;
+  std::function<RunResult(const Program&)> run;
+  // With a baseline, the figure is the run's value less the baseline run's.
+  std::function<RunResult(const Program&)> baseline;
+};
+
+// Runs the scenarios in alternating pairs into the table; false when a run failed.
+bool RunPairs(const Options& o, const Program& docview, const Program& less, FiguresTable& table,
+              std::string& dumps) {
+  const std::vector<Scenario> scenarios = {
+      {"moves", [&](const Program& p) { return RunMoves(p, nullptr); }, nullptr},
+      {"burst", RunBurst, nullptr},
+      {"slow line", RunSlowLine, nullptr},
+      {"1000 keys", [](const Program& p) { return RunKeys(p, kCpuKeys); },
+       [](const Program& p) { return RunKeys(p, 0); }},
+  };
+  const bool progress = ::isatty(2) != 0;
+  for (int pair = 1; pair <= o.pairs; ++pair) {
+    for (const Scenario& s : scenarios) {
+      if (progress) std::fprintf(stderr, "\rpair %d of %d: %-12s", pair, o.pairs, s.name);
+      for (const Program* p : {&docview, &less}) {
+        RunResult r = s.run(*p);
+        if (r.failure.empty() && s.baseline) {
+          const RunResult base = s.baseline(*p);
+          if (!base.failure.empty()) r.failure = base.failure;
+          r.figures["cpu_ms"] -= base.figures.count("cpu_ms") ? base.figures.at("cpu_ms") : 0;
+        }
+        if (!r.failure.empty()) {
+          std::fprintf(stderr, "\n%s, %s: %s\n", p->name.c_str(), s.name, r.failure.c_str());
+          return false;
+        }
+        table.Add(p->name, r.figures);
+      }
+    }
+  }
+  if (progress) std::fprintf(stderr, "\r%40s\r", "");
+  if (o.dump) {
+    for (const Program* p : {&docview, &less}) {
+      std::string dump;
+      const RunResult r = RunMoves(*p, &dump);
+      dumps += p->name + ", " + (r.failure.empty() ? Escaped(dump) : r.failure) + "\n\n";
+    }
+  }
+  return true;
+}
+
+int Run(int argc, char** argv) {
+  Options o;
+  if (!ParseOptions(argc, argv, o)) return 2;
+  if (!Exists(o.bin + "/mkdocview") || !Exists(o.less)) {
+    std::fprintf(stderr, "needs %s/mkdocview and %s\n", o.bin.c_str(), o.less.c_str());
+    return 2;
+  }
   std::string dir = "/tmp/terminal_cost_XXXXXX";
   if (::mkdtemp(dir.data()) == nullptr) return 1;
   const std::string text = dir + "/text.txt", reader = dir + "/docview";
-  {
-    std::ofstream out(text, std::ios::binary);
-    out << document;
-  }
-  const std::string stamp = "'" + bin + "/mkdocview' '" + text + "' -o '" + reader + "'";
+  std::ofstream(text, std::ios::binary) << DocumentText();
+  const std::string stamp = "'" + o.bin + "/mkdocview' '" + text + "' -o '" + reader + "'";
   if (std::system(stamp.c_str()) != 0) {
     std::fprintf(stderr, "failed: %s\n", stamp.c_str());
     return 1;
   }
 
-  const Program docview{"docview", reader,    {},    {"DOCVIEW_ADAPTER=vga", "NO_COLOR="},
-                        2,         23,        22,    "\x1b[B",
-                        "\x1b[A",  "\x1b[6~", "\x1b"};
-  const Program pager{"less", less, {text}, {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-"},
-                      1,      24,   24,     "j",
-                      "k",    " ",  "q"};
-  const Costs a = MeasureRuns(docview, runs);
-  const Costs b = MeasureRuns(pager, runs);
+  const Program docview{"docview", reader, {}, {"DOCVIEW_ADAPTER=" + o.adapter, "NO_COLOR="},
+                        2, 23, 22, kLines - 22,
+                        "\x1b[B", "\x1b[A", "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F", "\x1b"};
+  const Program less{"less", o.less, {"-R", "-S", "-~", text},
+                     {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-"},
+                     1, 24, 24, kLines - 23,
+                     "j", "k", " ", "b", "g", "G", "q"};
+  FiguresTable table;
+  std::string dumps;
+  const bool ok = RunPairs(o, docview, less, table, dumps);
   std::remove(text.c_str());
   std::remove(reader.c_str());
   ::rmdir(dir.c_str());
-  for (const auto& [p, c] : {std::pair{&docview, &a}, std::pair{&pager, &b}}) {
-    if (!c->ok) {
-      std::fprintf(stderr, "%s: %s\n", p->name, c->failure.c_str());
-      return 1;
-    }
-  }
+  if (!ok) return 1;
 
-  std::printf("%d lines of plain text, 80x25, TERM=xterm-256color\n\n", lines);
-  std::printf("%-28s %12s %12s %10s\n", "", "docview", "less", "ratio");
-  Row("start-up", a.startBytes, b.startBytes, "bytes");
-  Row("20 lines down", a.downBytes, b.downBytes, "bytes");
-  Row("  per line", a.downBytes / 20.0, b.downBytes / 20.0, "bytes");
-  Row("20 lines up", a.upBytes, b.upBytes, "bytes");
-  Row("  per line", a.upBytes / 20.0, b.upBytes / 20.0, "bytes");
-  Row("5 pages down", a.pageBytes, b.pageBytes, "bytes");
-  Row("  per page", a.pageBytes / 5.0, b.pageBytes / 5.0, "bytes");
-  Row("start to first page", a.firstPageMs, b.firstPageMs, "ms (median)");
-  if (dump) {
-    for (const auto& [p, c] : {std::pair{&docview, &a}, std::pair{&pager, &b}}) {
-      std::printf("\n%s, first line down:\n%s\n", p->name, Escaped(c->firstDown).c_str());
-      std::printf("%s, first page down:\n%s\n", p->name, Escaped(c->firstPage).c_str());
-    }
+  const std::size_t buffer = PtyBufferBytes();
+  std::printf("%d lines of %d columns, 80x25, TERM=xterm-256color; docview on the %s adapter, "
+              "%s -R -S -~; %d alternating pairs of runs\n",
+              kLines, kColumns, o.adapter.c_str(), o.less.c_str(), o.pairs);
+  std::printf("9600 baud: the benchmark reads %.0f bytes/s; the pseudo-terminal buffers %zu "
+              "bytes (%.1f s of that line) before a write blocks\n\n",
+              kSlowBytesPerSecond, buffer, static_cast<double>(buffer) / kSlowBytesPerSecond);
+  const int missed = table.Print(stdout);
+  std::printf("\n%d target%s missed\n", missed, missed == 1 ? "" : "s");
+  if (o.raw) {
+    std::printf("\nevery run (docview and less alternating, in order):\n");
+    table.PrintRaw(stdout);
   }
+  if (o.dump) std::printf("\n%s", dumps.c_str());
   return 0;
 }
 

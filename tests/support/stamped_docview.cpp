@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
 

@@ -13,7 +13,7 @@
 
 #include "advert/advert.h"
 #include "screen/cp437.h"
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
 namespace {

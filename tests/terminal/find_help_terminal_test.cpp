@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/pc_palette.h"
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 #include "tests/support/stamped_docview.h"
 
 namespace dv::test {

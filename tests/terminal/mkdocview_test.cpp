@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 #include "tests/support/stamped_docview.h"
 
 namespace dv::test {

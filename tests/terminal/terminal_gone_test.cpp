@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
 namespace {

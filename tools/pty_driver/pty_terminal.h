@@ -2,6 +2,7 @@
 // terminal emulator. Tests wait for the screen they expect with a deadline, never a fixed sleep.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -30,6 +31,7 @@ struct PtyOptions {
   std::string workdir;            // empty: the current folder
   std::string stdinFile;          // when set, standard input is this file instead of the terminal
   std::string stdoutFile;         // when set, standard output is this file instead of the terminal
+  int baud = 0;                   // when set, the line speed the terminal reports (9600, ...)
 };
 
 struct CellView {
@@ -60,6 +62,9 @@ class PtyTerminal {
 
   // Reads what the program wrote for up to `wait`; false once the terminal is closed.
   bool Pump(std::chrono::milliseconds wait);
+  // The same, reading at most `limit` bytes: the rest stays in the terminal, and a program
+  // that writes more blocks once the terminal's buffer is full (a slow line).
+  bool Pump(std::chrono::milliseconds wait, std::size_t limit);
   // Pumps output until the predicate holds or the deadline passes; the predicate's last value.
   bool WaitFor(const std::function<bool()>& predicate,
                std::chrono::milliseconds timeout = kScreenDeadline);
@@ -85,6 +90,8 @@ class PtyTerminal {
   // Waits for the program to end, pumping its output: the exit code, 128 + signal, or -1.
   int WaitExit(std::chrono::milliseconds timeout = kScreenDeadline);
   bool Exited() const { return exited_; }
+  // The program's resource use (CPU time, peak memory) as the system reported it at its end.
+  const struct rusage& Usage() const { return usage_; }
 
   const std::string& Output() const { return output_; }  // every byte the program wrote
   pid_t Pid() const { return pid_; }
@@ -114,6 +121,7 @@ class PtyTerminal {
   int cursorColumn_ = 0;
   bool exited_ = false;
   int exitCode_ = -1;
+  struct rusage usage_ {};
 };
 
 }  // namespace dv::test

@@ -1,5 +1,5 @@
 // The pseudo-terminal harness: forkpty for the program, libvterm for its screen.
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,9 +7,11 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,6 +72,21 @@ const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, PtyCallbacks::MoveCursor, PtyCallbacks::SetTermProp, PtyCallbacks::Bell,
     nullptr, nullptr, nullptr};
 
+// Gives the terminal (standard input) the line speed, where termios has a constant for it.
+void SetLineSpeed(int baud) {
+  static constexpr std::pair<int, speed_t> kSpeeds[] = {
+      {1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+      {19200, B19200}, {38400, B38400}, {115200, B115200}};
+  struct termios tio {};
+  if (::tcgetattr(0, &tio) != 0) return;
+  for (const auto& [rate, speed] : kSpeeds)
+    if (rate == baud) {
+      ::cfsetospeed(&tio, speed);
+      ::cfsetispeed(&tio, speed);
+      ::tcsetattr(0, TCSANOW, &tio);
+    }
+}
+
 }  // namespace
 
 std::uint32_t Xterm256Rgb(int index) {
@@ -119,6 +136,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
     return;
   }
   if (pid == 0) {
+    if (options.baud > 0) SetLineSpeed(options.baud);
     if (!options.workdir.empty() && ::chdir(options.workdir.c_str()) != 0) ::_exit(126);
     if (!options.stdinFile.empty()) {
       const int fd = ::open(options.stdinFile.c_str(), O_RDONLY);
@@ -197,6 +215,10 @@ void PtyTerminal::Feed(const char* data, std::size_t length) {
 }
 
 bool PtyTerminal::Pump(std::chrono::milliseconds wait) {
+  return Pump(wait, static_cast<std::size_t>(-1));
+}
+
+bool PtyTerminal::Pump(std::chrono::milliseconds wait, std::size_t limit) {
   if (master_ < 0) return false;
   struct pollfd p {
     master_, POLLIN, 0
@@ -204,16 +226,18 @@ bool PtyTerminal::Pump(std::chrono::milliseconds wait) {
   const int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
   if (ready <= 0) return true;
   char buffer[8192];
-  for (;;) {
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  while (limit > 0) {
+    const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, limit));
     if (n > 0) {
       Feed(buffer, static_cast<std::size_t>(n));
+      limit -= static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return true;
     return false;  // EOF or EIO: the program closed the terminal
   }
+  return true;
 }
 
 bool PtyTerminal::WaitFor(const std::function<bool()>& predicate,
@@ -301,7 +325,7 @@ int PtyTerminal::CursorRow() const { return cursorRow_ + 1; }
 bool PtyTerminal::Reap(bool block) {
   if (exited_ || pid_ <= 0) return exited_;
   int status = 0;
-  const pid_t r = ::waitpid(pid_, &status, block ? 0 : WNOHANG);
+  const pid_t r = ::wait4(pid_, &status, block ? 0 : WNOHANG, &usage_);
   if (r == pid_) {
     exited_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status)

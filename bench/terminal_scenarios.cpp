@@ -1,0 +1,298 @@
+// The benchmark's runs. A session wraps the pseudo-terminal: it reads the program's output
+// either as fast as it comes or at the pace of a slow line, notes when the last byte came, and
+// waits for the page the program should show.
+#include "bench/terminal_scenarios.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "tools/pty_driver/pty_terminal.h"
+
+namespace dv::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+using test::PtyOptions;
+using test::PtyTerminal;
+using namespace std::chrono_literals;
+
+constexpr Ms kQuiet = 150ms;  // no output for this long: the program is done with a step
+constexpr Ms kDeadline = 60s;
+constexpr int kLineMoves = 20, kPageMoves = 3, kBurstKeys = 200, kHeldKeys = 50;
+constexpr Ms kKeyRepeat = 33ms;  // a held key's repeat interval
+// What a slow line delivers at once after an idle spell (a UART's FIFO), and the smallest read.
+constexpr double kLineBurstBytes = 16;
+constexpr std::size_t kLineChunk = 8;
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+class Session {
+ public:
+  // bytesPerSecond 0: output is read as fast as it comes.
+  Session(const Program& p, int baud, double bytesPerSecond)
+      : program_(p), terminal_(p.path, p.args, Options(p, baud)), rate_(bytesPerSecond) {}
+
+  PtyTerminal& Terminal() { return terminal_; }
+  std::size_t Bytes() const { return terminal_.Output().size(); }
+  Clock::time_point LastByte() const { return lastByte_; }
+  const std::string& Failure() const { return failure_; }
+
+  bool ShowsPage(int top) const {
+    return terminal_.RowTrimmed(program_.firstRow) == LineText(top) &&
+           terminal_.RowTrimmed(program_.firstRow + program_.pageRows - 1) ==
+               LineText(top + program_.pageRows - 1);
+  }
+
+  // Reads for up to `wait`; false once the terminal is closed.
+  bool Pump(Ms wait) {
+    const std::size_t before = Bytes();
+    const bool open = rate_ > 0 ? PumpPaced(wait) : terminal_.Pump(wait);
+    if (Bytes() != before) lastByte_ = Clock::now();
+    return open;
+  }
+
+  // Waits until the page with `top` on its top row shows; with `quiet`, also until the output
+  // has been quiet for kQuiet.
+  bool WaitPage(int top, bool quiet = true) {
+    const auto deadline = Clock::now() + kDeadline;
+    while (!ShowsPage(top)) {
+      if (Clock::now() >= deadline || !Pump(20ms)) {
+        if (ShowsPage(top)) break;
+        failure_ = "no page with line " + std::to_string(top) + " on top:\n" +
+                   terminal_.ScreenText();
+        return false;
+      }
+    }
+    if (quiet) WaitQuiet();
+    return true;
+  }
+
+  void WaitQuiet() {
+    const auto deadline = Clock::now() + kDeadline;
+    auto lastChange = Clock::now();
+    while (Clock::now() < deadline && Clock::now() - lastChange < kQuiet) {
+      const std::size_t before = Bytes();
+      if (!Pump(10ms)) return;
+      if (Bytes() != before) lastChange = Clock::now();
+    }
+  }
+
+  // Sends the key and waits for the page; the bytes the program sent for it.
+  std::size_t Step(const std::string& key, int top, std::string* sent = nullptr) {
+    if (!failure_.empty()) return 0;  // the run has already gone wrong
+    const std::size_t before = Bytes();
+    terminal_.Send(key);
+    WaitPage(top);
+    if (sent != nullptr) *sent = terminal_.Output().substr(before);
+    return Bytes() - before;
+  }
+
+  // Sends the quit key and waits for the end; the bytes sent meanwhile.
+  std::size_t Quit() {
+    const std::size_t before = Bytes();
+    terminal_.Send(program_.quit);
+    if (terminal_.WaitExit(kDeadline) < 0 && failure_.empty()) failure_ = "did not quit";
+    return Bytes() - before;
+  }
+
+ private:
+  static PtyOptions Options(const Program& p, int baud) {
+    PtyOptions options;
+    options.env = p.env;
+    options.baud = baud;
+    return options;
+  }
+
+  // The line carries rate_ bytes a second; what it has not carried yet waits in the
+  // pseudo-terminal, whose buffer then fills and blocks the program's writes.
+  bool PumpPaced(Ms wait) {
+    const auto now = Clock::now();
+    credit_ = std::min(kLineBurstBytes,
+                       credit_ + rate_ * std::chrono::duration<double>(now - lastCredit_).count());
+    lastCredit_ = now;
+    if (credit_ < kLineChunk) {
+      const auto need = std::chrono::duration<double>((kLineChunk - credit_) / rate_);
+      std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(need, wait));
+      return true;
+    }
+    const std::size_t before = Bytes();
+    const bool open = terminal_.Pump(std::min(wait, Ms(5)), static_cast<std::size_t>(credit_));
+    credit_ -= static_cast<double>(Bytes() - before);
+    return open;
+  }
+
+  const Program& program_;
+  PtyTerminal terminal_;
+  double rate_;
+  double credit_ = 0;
+  Clock::time_point lastCredit_ = Clock::now();
+  Clock::time_point lastByte_ = Clock::now();
+  std::string failure_;
+};
+
+RunResult Failed(const Session& s) { return RunResult{{}, s.Failure()}; }
+
+// The program's own peak resident memory (VmHWM), which starts afresh at exec.
+std::optional<double> PeakResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string LineText(int n) {
+  static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember", "fjord",
+                                           "grove", "heath", "inlet", "jade", "knoll", "larch",
+                                           "marsh", "north", "oasis", "pine"};
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", n);
+  std::string s = number;
+  std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
+  while (static_cast<int>(s.size()) < kColumns) {
+    seed = seed * 1103515245u + 12345u;
+    s += ' ';
+    s += kWords[(seed >> 16) % 16];
+  }
+  s.resize(kColumns);
+  if (s.back() == ' ') s.back() = '.';  // every line is exactly kColumns wide on the screen
+  return s;
+}
+
+std::string DocumentText() {
+  std::string text;
+  for (int n = 1; n <= kLines; ++n) text += LineText(n) + "\n";
+  return text;
+}
+
+RunResult RunMoves(const Program& p, std::string* dump) {
+  RunResult r;
+  const auto start = Clock::now();
+  Session s(p, 0, 0);
+  if (!s.Terminal().Started() || !s.WaitPage(1, false)) return Failed(s);
+  r.figures["startup_ms"] = MsBetween(start, Clock::now());
+  s.WaitQuiet();
+  r.figures["startup"] = static_cast<double>(s.Bytes());
+
+  std::string firstDown, firstPage;
+  int top = 1;
+  std::size_t down = 0, up = 0, pageDown = 0, pageUp = 0;
+  for (int i = 0; i < kLineMoves; ++i) down += s.Step(p.down, ++top, i == 0 ? &firstDown : nullptr);
+  for (int i = 0; i < kLineMoves; ++i) up += s.Step(p.up, --top);
+  for (int i = 0; i < kPageMoves; ++i)
+    pageDown += s.Step(p.pageDown, top += p.pageStep, i == 0 ? &firstPage : nullptr);
+  for (int i = 0; i < kPageMoves; ++i) pageUp += s.Step(p.pageUp, top -= p.pageStep);
+  r.figures["end"] = static_cast<double>(s.Step(p.end, p.lastTop));
+  r.figures["home"] = static_cast<double>(s.Step(p.home, 1));
+  if (!s.Failure().empty()) return Failed(s);
+  r.figures["line_down"] = static_cast<double>(down) / kLineMoves;
+  r.figures["line_up"] = static_cast<double>(up) / kLineMoves;
+  r.figures["page_down"] = static_cast<double>(pageDown) / kPageMoves;
+  r.figures["page_up"] = static_cast<double>(pageUp) / kPageMoves;
+  r.figures["quit"] = static_cast<double>(s.Quit());
+  if (!s.Failure().empty()) return Failed(s);
+  if (dump != nullptr) *dump = "first line down:\n" + firstDown + "\nfirst page down:\n" + firstPage;
+  return r;
+}
+
+RunResult RunBurst(const Program& p) {
+  Session s(p, 0, 0);
+  if (!s.Terminal().Started() || !s.WaitPage(1)) return Failed(s);
+  std::string keys;
+  for (int i = 0; i < kBurstKeys; ++i) keys += p.down;
+  const std::size_t before = s.Bytes();
+  const auto sent = Clock::now();
+  s.Terminal().Send(keys);
+  if (!s.WaitPage(p.lastTop)) return Failed(s);
+  RunResult r;
+  r.figures["burst_bytes"] = static_cast<double>(s.Bytes() - before);
+  r.figures["burst_ms"] = MsBetween(sent, s.LastByte());
+  s.Quit();
+  return s.Failure().empty() ? r : Failed(s);
+}
+
+RunResult RunSlowLine(const Program& p) {
+  Session s(p, kSlowBaud, kSlowBytesPerSecond);
+  if (!s.Terminal().Started() || !s.WaitPage(1)) return Failed(s);
+  const std::size_t before = s.Bytes();
+  const auto first = Clock::now();
+  auto next = first;
+  for (int sent = 0; sent < kHeldKeys;) {
+    if (Clock::now() >= next) {
+      s.Terminal().Send(p.down);
+      ++sent;
+      next += kKeyRepeat;
+      continue;
+    }
+    s.Pump(std::chrono::duration_cast<Ms>(next - Clock::now()));
+  }
+  if (!s.WaitPage(1 + kHeldKeys)) return Failed(s);
+  RunResult r;
+  r.figures["slow_ms"] = MsBetween(first, s.LastByte());
+  r.figures["slow_bytes"] = static_cast<double>(s.Bytes() - before);
+  s.Quit();
+  return s.Failure().empty() ? r : Failed(s);
+}
+
+RunResult RunKeys(const Program& p, int keys) {
+  Session s(p, 0, 0);
+  if (!s.Terminal().Started() || !s.WaitPage(1)) return Failed(s);
+  for (int i = 0; i < keys; ++i) {
+    const bool down = i % 2 == 0;
+    s.Terminal().Send(down ? p.down : p.up);
+    if (!s.WaitPage(down ? 2 : 1, false)) return Failed(s);
+  }
+  s.WaitQuiet();
+  const std::optional<double> peak = PeakResidentKb(s.Terminal().Pid());
+  s.Quit();
+  if (!s.Failure().empty()) return Failed(s);
+  if (!peak) return RunResult{{}, "no peak memory figure in /proc"};
+  const struct rusage& u = s.Terminal().Usage();
+  RunResult r;
+  r.figures["cpu_ms"] = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                        (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  r.figures["rss_kb"] = *peak;
+  r.figures["maxrss_kb"] = static_cast<double>(u.ru_maxrss);
+  return r;
+}
+
+std::size_t PtyBufferBytes() {
+  int master = -1, slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 0;
+  ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
+  const std::string block(256, 'x');
+  std::size_t total = 0;
+  // The kernel moves data between the two sides in the background: stop only when a write
+  // still finds no room after a short while.
+  for (int idle = 0; idle < 20;) {
+    const ssize_t n = ::write(slave, block.data(), block.size());
+    if (n > 0) {
+      total += static_cast<std::size_t>(n);
+      idle = 0;
+    } else if (n < 0 && errno == EAGAIN) {
+      ++idle;
+      std::this_thread::sleep_for(1ms);
+    } else {
+      break;
+    }
+  }
+  ::close(slave);
+  ::close(master);
+  return total;
+}
+
+}  // namespace dv::bench
