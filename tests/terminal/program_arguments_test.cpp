@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "docview_version.h"
-#include "tests/support/pty_terminal.h"
+#include "tools/pty_driver/pty_terminal.h"
 #include "tests/support/stamped_docview.h"
 
 namespace dv::test {
