@@ -65,7 +65,7 @@ constexpr std::uint8_t kAltBackspace = 0x0E, kAltLeftBracket = 0x1A, kAltEnter =
 constexpr std::uint8_t kCtrlAt = 0x03;
 
 // An Alt chord the PC keyboard has no code for (Alt with "!", with a control character, with a
-// letter outside a..z). The PC has no extended key FFh, so no key table lists it and the chord
+// character outside ASCII). The PC has no extended key FFh, so no key table lists it and the chord
 // does nothing; it is never the Esc key.
 constexpr std::uint8_t kAltWithoutCode = 0xFF;
 
