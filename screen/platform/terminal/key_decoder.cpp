@@ -68,11 +68,11 @@ struct FinalEntry {
 
 constexpr FinalEntry Key(char f, NamedKey k) { return {f, false, k, 0}; }
 constexpr FinalEntry Char(char f, char c) { return {f, true, {}, static_cast<std::uint8_t>(c)}; }
-// rxvt's lower-case arrows: the key with a modifier that the sequence itself carries.
-constexpr FinalEntry Shifted(char f, NamedKey k) {
+// rxvt's lower-case arrows carry their modifier in the final byte: Shift after CSI, Ctrl after SS3.
+constexpr FinalEntry ShiftArrow(char f, NamedKey k) {
   return {f, false, {k.shift, k.shift, k.ctrl, k.alt}, 0};
 }
-constexpr FinalEntry Ctrled(char f, NamedKey k) {
+constexpr FinalEntry CtrlArrow(char f, NamedKey k) {
   return {f, false, {k.ctrl, k.ctrl, k.ctrl, k.alt}, 0};
 }
 
@@ -82,8 +82,9 @@ constexpr std::array kCsiFinals = {
     Key('D', kLeft),        Key('H', kHome),          Key('F', kEnd),
     Key('E', kCentre),      Key('G', kCentre),        Key('P', FunctionKey(1)),
     Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
-    Key('Z', kBackTab),     Shifted('a', kUp),        Shifted('b', kDown),
-    Shifted('c', kRight),   Shifted('d', kLeft),
+    Key('Z', kBackTab),
+    ShiftArrow('a', kUp),   ShiftArrow('b', kDown),   ShiftArrow('c', kRight),
+    ShiftArrow('d', kLeft),
 };
 
 // ESC O <final>, ESC O <modifier> <final>: cursor keys, F1..F4 (the VT100's PF1..PF4), rxvt's
@@ -92,7 +93,7 @@ constexpr std::array kSs3Finals = {
     Key('A', kUp),   Key('B', kDown),  Key('C', kRight), Key('D', kLeft),
     Key('H', kHome), Key('F', kEnd),   Key('E', kCentre), Key('P', FunctionKey(1)),
     Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
-    Ctrled('a', kUp), Ctrled('b', kDown), Ctrled('c', kRight), Ctrled('d', kLeft),
+    CtrlArrow('a', kUp), CtrlArrow('b', kDown), CtrlArrow('c', kRight), CtrlArrow('d', kLeft),
     Char('M', '\r'), Char('X', '='),  Char('j', '*'),   Char('k', '+'),
     Char('l', ','),  Char('m', '-'),  Char('n', '.'),   Char('o', '/'),
     Char('p', '0'),  Char('q', '1'),  Char('r', '2'),   Char('s', '3'),
