@@ -27,6 +27,7 @@ constexpr std::uint8_t kRight = 0x4D;
 constexpr std::uint8_t kEnd = 0x4F;
 constexpr std::uint8_t kDown = 0x50;
 constexpr std::uint8_t kPgDn = 0x51;
+constexpr std::uint8_t kKeypadCentre = 0x4C;  // keypad 5 with Num Lock off
 constexpr std::uint8_t kIns = 0x52;
 constexpr std::uint8_t kDel = 0x53;
 constexpr std::uint8_t kF11 = 0x85;
@@ -52,7 +53,38 @@ constexpr std::uint8_t kAltHome = 0x97, kAltUp = 0x98, kAltPgUp = 0x99, kAltLeft
 constexpr std::uint8_t kAlt1 = 0x78;
 constexpr std::uint8_t kAlt0 = 0x81;
 // Alt-Space: the PC keyboard gives the Space character itself (scan 39h, ASCII 20h).
+constexpr std::uint8_t kSpace = 0x20;
 constexpr std::uint8_t kAltRightBracket = 0x1B;
+
+// Alt with the other keys of the main block that have a code of their own.
+constexpr std::uint8_t kAltBackspace = 0x0E, kAltLeftBracket = 0x1A, kAltEnter = 0x1C,
+                       kAltSemicolon = 0x27, kAltQuote = 0x28, kAltBackquote = 0x29,
+                       kAltBackslash = 0x2B, kAltComma = 0x33, kAltPeriod = 0x34,
+                       kAltSlash = 0x35, kAltMinus = 0x82, kAltEquals = 0x83;
+// Ctrl-Space (Ctrl-@): the PC gives the NUL character with scan code 03h, an extended key.
+constexpr std::uint8_t kCtrlAt = 0x03;
+
+// An Alt chord the PC keyboard has no code for (Alt with "!", with a control character, with a
+// character outside ASCII). The PC has no extended key FFh, so no key table lists it and the chord
+// does nothing; it is never the Esc key.
+constexpr std::uint8_t kAltWithoutCode = 0xFF;
+
+// Alt with a letter (either case): the PC's code is the scan code of the letter's key, by its row
+// (Alt-Q 10h .. Alt-P 19h, Alt-A 1Eh .. Alt-L 26h, Alt-Z 2Ch .. Alt-M 32h). 0: not a letter.
+constexpr std::uint8_t AltLetter(char letter) {
+  constexpr const char* kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  constexpr std::uint8_t kRowStart[] = {0x10, 0x1E, 0x2C};
+  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  for (int row = 0; row < 3; ++row)
+    for (int i = 0; kRows[row][i] != '\0'; ++i)
+      if (kRows[row][i] == letter) return static_cast<std::uint8_t>(kRowStart[row] + i);
+  return 0;
+}
+
+// Alt with a digit 0..9.
+constexpr std::uint8_t AltDigit(int digit) {
+  return digit == 0 ? kAlt0 : static_cast<std::uint8_t>(kAlt1 + digit - 1);
+}
 
 // Function key n (1..12) with no modifier.
 constexpr std::uint8_t FunctionKey(int n) {

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          libexpat1-dev less clang libclang-rt-14-dev binutils groff-base man-db dpkg-dev)
+          libexpat1-dev less ncurses-term clang libclang-rt-14-dev binutils groff-base man-db
+          dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/pc_keys.h"
 #include "screen/platform/terminal/key_decoder.h"
 
 namespace dv {
@@ -20,6 +21,7 @@ void PrintTo(const DecodedKey& k, std::ostream* os) {
 namespace {
 
 using Kind = DecodedKey::Kind;
+namespace pk = pc_key;
 
 DecodedKey Ch(std::uint8_t c) { return {Kind::Char, c}; }
 DecodedKey Ext(std::uint8_t scan) { return {Kind::Extended, scan}; }
@@ -126,7 +128,6 @@ TEST(KeyDecoder, AltKeysByPcRowCodes) {
       {"Alt-]", "\x1B]", {Ext(0x1B)}},
       {"Alt-O alone", "\x1BO", {Ext(0x18)}},
       {"Alt-[ alone", "\x1B[", {Ext(0x1A)}},
-      {"Esc and a character without an Alt code", "\x1B!", {Ch(27), Ch('!')}},
       {"Esc then Alt-x", "\x1B\x1Bx", {Ch(27), Ext(0x2D)}},
       // rxvt and others send Alt with a sequence as an Esc before it.
       {"Alt-F1 rxvt", "\x1B\x1B[11~", {Ext(0x68)}},
@@ -160,8 +161,122 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437) {
       {"not in the code page", "\xE2\x82\xAC" "a", {Ch('a')}},
       {"broken character", "\xC3" "a", {Ch('a')}},
       {"stray continuation byte", "\xA9" "b", {Ch('b')}},
+      {"overlong form", "\xE0\x81\x81" "c", {Ch('c')}},
+      {"surrogate half", "\xED\xA0\x80" "d", {Ch('d')}},
   });
-  EXPECT_EQ(DecodeKeys("\xC3\xA9", false), (std::vector<DecodedKey>{Ch(0xC3), Ch(0xA9)}));
+}
+
+// Esc with a byte that begins no sequence is always an Alt chord, never the Esc key: the PC's
+// code where it has one, otherwise a code that no key table binds.
+TEST(KeyDecoder, EscWithAByteThatStartsNoSequenceIsAnAltChord) {
+  const DecodedKey none = Ext(pk::kAltWithoutCode);
+  ExpectCases({
+      {"Alt-Space is the Space character", "\x1B ", {Ch(pk::kSpace)}},
+      {"Esc Tab is Shift-Tab", "\x1B\t", {Ext(pk::kShiftTab)}},
+      {"Alt-!", "\x1B!", {none}},
+      {"Alt-quotation mark", "\x1B\"", {none}},
+      {"Alt-tilde", "\x1B~", {none}},
+      {"Alt-Ctrl-A", "\x1B\x01", {none}},
+      {"Alt-Ctrl-Space", std::string("\x1B\0", 2), {none}},
+      {"Alt-Ctrl-Z is no suspend", "\x1B\x1A", {none}},
+      {"Alt-Backspace as DEL", "\x1B\x7F", {Ext(pk::kAltBackspace)}},
+      {"Alt-Backspace as BS", "\x1B\x08", {Ext(pk::kAltBackspace)}},
+      {"Alt-Enter", "\x1B\r", {Ext(pk::kAltEnter)}},
+      {"Alt-minus", "\x1B-", {Ext(pk::kAltMinus)}},
+      {"Alt-equals", "\x1B=", {Ext(pk::kAltEquals)}},
+      {"Alt-slash", "\x1B/", {Ext(pk::kAltSlash)}},
+      {"Alt with a UTF-8 letter is one chord", "\x1B\xC3\xA9x", {none, Ch('x')}},
+      {"Alt with a broken UTF-8 letter", "\x1B\xC3x", {none, Ch('x')}},
+      {"Alt with a byte that leads no UTF-8 character", "\x1B\xFFx", {none, Ch('x')}},
+      {"chords in a row", "\x1B!\x1B \x1B" "1", {none, Ch(' '), Ext(pk::AltDigit(1))}},
+  });
+}
+
+TEST(KeyDecoder, EightBitMetaOutsideUtf8) {
+  const DecodedKey none = Ext(pk::kAltWithoutCode);
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::vector<DecodedKey> keys;
+  } cases[] = {
+      {"Alt-1", "\xB1", {Ext(pk::AltDigit(1))}},
+      {"Alt-0", "\xB0", {Ext(pk::AltDigit(0))}},
+      {"Alt-d", "\xE4", {Ext(pk::AltLetter('d'))}},
+      {"Alt-D", "\xC4", {Ext(pk::AltLetter('d'))}},
+      {"Alt-Space", "\xA0", {Ch(' ')}},
+      {"Alt-]", "\xDD", {Ext(pk::kAltRightBracket)}},
+      {"Alt-!", "\xA1", {none}},
+      {"Alt-Esc", "\x9B", {none}},
+      {"between characters", "a\xB2" "b", {Ch('a'), Ext(pk::AltDigit(2)), Ch('b')}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeKeys(c.bytes, false), c.keys) << c.name;
+}
+
+// The keys that have a binding of their own in the reader, in every form terminals send them.
+TEST(KeyDecoder, BoundKeysInTheFormsOfEachTerminal) {
+  ExpectCases({
+      {"Alt-Left xterm", "\x1B[1;3D", {Ext(pk::kAltLeft)}},
+      {"Alt-Right xterm", "\x1B[1;3C", {Ext(pk::kAltRight)}},
+      {"Alt-Left tmux and screen", "\x1B\x1BOD", {Ext(pk::kAltLeft)}},
+      {"Alt-Right tmux and screen", "\x1B\x1BOC", {Ext(pk::kAltRight)}},
+      {"Alt-Left rxvt", "\x1B\x1B[D", {Ext(pk::kAltLeft)}},
+      {"Alt-Right rxvt", "\x1B\x1B[C", {Ext(pk::kAltRight)}},
+      {"Meta-Left xterm", "\x1B[1;9D", {Ext(pk::kAltLeft)}},
+      {"Ctrl-Alt-Left is Alt-Left", "\x1B[1;7D", {Ext(pk::kAltLeft)}},
+      {"Ctrl-L", "\x0C", {Ch(pk::kCtrlL)}},
+      {"Shift-Tab Linux", "\x1B\t", {Ext(pk::kShiftTab)}},
+      {"Shift-Tab xterm", "\x1B[Z", {Ext(pk::kShiftTab)}},
+      {"Shift-F5 xterm", "\x1B[15;2~", {Ext(pk::kShiftF1 + 4)}},
+      {"Shift-F7 xterm", "\x1B[18;2~", {Ext(pk::kShiftF1 + 6)}},
+      {"Shift-F3 xterm", "\x1B[1;2R", {Ext(pk::kShiftF1 + 2)}},
+      {"Alt-F8 xterm", "\x1B[19;3~", {Ext(pk::kAltF1 + 7)}},
+      {"Ctrl-F10 rxvt", "\x1B[21^", {Ext(pk::kCtrlF1 + 9)}},
+      {"Shift-F11 rxvt", "\x1B[23$", {Ext(pk::kShiftF11)}},
+      {"Alt-D", "\x1B" "d", {Ext(pk::AltLetter('d'))}},
+  });
+}
+
+TEST(KeyDecoder, RxvtModifiedKeys) {
+  ExpectCases({
+      {"Shift-Del then x", "\x1B[3$x", {Ext(pk::kDel), Ch('x')}},
+      {"Shift-Ins", "\x1B[2$", {Ext(pk::kIns)}},
+      {"Shift-Home", "\x1B[7$", {Ext(pk::kHome)}},
+      {"Shift-End", "\x1B[8$", {Ext(pk::kEnd)}},
+      {"Shift-PgUp", "\x1B[5$", {Ext(pk::kPgUp)}},
+      {"Shift-PgDn", "\x1B[6$", {Ext(pk::kPgDn)}},
+      {"Ctrl-Del", "\x1B[3^", {Ext(pk::kCtrlDel)}},
+      {"Ctrl-Shift-End is Ctrl-End", "\x1B[8@", {Ext(pk::kCtrlEnd)}},
+      {"Shift-Up", "\x1B[a", {Ext(pk::kUp)}},
+      {"Shift-Down", "\x1B[b", {Ext(pk::kDown)}},
+      {"Shift-Right", "\x1B[c", {Ext(pk::kRight)}},
+      {"Shift-Left", "\x1B[d", {Ext(pk::kLeft)}},
+      {"Ctrl-Up", "\x1BOa", {Ext(pk::kCtrlUp)}},
+      {"Ctrl-Down", "\x1BOb", {Ext(pk::kCtrlDown)}},
+      {"Ctrl-Right", "\x1BOc", {Ext(pk::kCtrlRight)}},
+      {"Ctrl-Left", "\x1BOd", {Ext(pk::kCtrlLeft)}},
+      {"Alt-Ctrl-Left", "\x1B\x1BOd", {Ext(pk::kAltLeft)}},
+      {"Alt-Shift-Del", "\x1B\x1B[3$", {Ext(pk::kAltDel)}},
+  });
+}
+
+// Whatever a terminal reports or a key sends that no table lists, all of it is consumed and
+// the keys around it stay whole.
+TEST(KeyDecoder, UnknownSequencesAreConsumedWhole) {
+  ExpectCases({
+      {"mode report with private marker and intermediate", "\x1B[?1036;1$yx", {Ch('x')}},
+      {"mode report without private marker", "\x1B[4;1$yx", {Ch('x')}},
+      {"dollar after a private marker is an intermediate", "\x1B[?5$px", {Ch('x')}},
+      {"a key in the Unicode form", "\x1B[97;5ux", {Ch('x')}},
+      {"sub-parameters", "\x1B[1:2Ax", {Ch('x')}},
+      {"intermediate before the final", "\x1B[1 Ax", {Ch('x')}},
+      {"three numbers", "\x1B[1;5;2Ax", {Ch('x')}},
+      {"private marker on an arrow", "\x1B[>1Ax", {Ch('x')}},
+      {"unknown tilde number", "\x1B[99~x", {Ch('x')}},
+      {"unknown SS3 final", "\x1BOzx", {Ch('x')}},
+      {"Linux form with an unknown letter", "\x1B[[Zx", {Ch('x')}},
+      {"a focus report", "\x1B[Ix\x1B[O", {Ch('x')}},
+      {"Alt before an unknown sequence", "\x1B\x1B[99~x", {Ch('x')}},
+  });
 }
 
 // Feeds bytes with their arrival times, expiring at the end as the platform's wait would.

@@ -1,5 +1,7 @@
 // The key decoder: xterm-style CSI and SS3 sequences (with their modifier parameters), the Linux
-// console's and rxvt's variants, Esc-prefixed Alt keys and UTF-8 characters, all as tables.
+// console's and rxvt's variants, Esc-prefixed and 8-bit Alt keys and UTF-8 characters. What each
+// sequence means is data in the tables below; the state machine only splits the bytes into
+// sequences by ECMA-48's rules, so a sequence no table lists is consumed whole and does nothing.
 #include "screen/platform/terminal/key_decoder.h"
 
 #include <array>
@@ -8,48 +10,55 @@
 #include <string_view>
 
 #include "screen/cp437.h"
+#include "screen/pc_keys.h"
 
 namespace dv {
 
 namespace {
 
 using Kind = DecodedKey::Kind;
+namespace pk = pc_key;
+
+constexpr std::uint8_t kEsc = pk::kEsc;
+constexpr std::size_t kMaxParams = 32;  // longer than any key's sequence
 
 // A key that terminals send as a sequence, with its PC scan code plain and with each modifier.
+// The PC keyboard gives the shifted cursor and editing keys the codes of the plain ones.
 struct NamedKey {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr NamedKey kUp{0x48, 0x48, 0x8D, 0x98};
-constexpr NamedKey kDown{0x50, 0x50, 0x91, 0xA0};
-constexpr NamedKey kLeft{0x4B, 0x4B, 0x73, 0x9B};
-constexpr NamedKey kRight{0x4D, 0x4D, 0x74, 0x9D};
-constexpr NamedKey kHome{0x47, 0x47, 0x77, 0x97};
-constexpr NamedKey kEnd{0x4F, 0x4F, 0x75, 0x9F};
-constexpr NamedKey kPgUp{0x49, 0x49, 0x84, 0x99};
-constexpr NamedKey kPgDn{0x51, 0x51, 0x76, 0xA1};
-constexpr NamedKey kIns{0x52, 0x52, 0x92, 0xA2};
-constexpr NamedKey kDel{0x53, 0x53, 0x93, 0xA3};
-constexpr NamedKey kBackTab{0x0F, 0x0F, 0x0F, 0x0F};
+constexpr NamedKey kUp{pk::kUp, pk::kUp, pk::kCtrlUp, pk::kAltUp};
+constexpr NamedKey kDown{pk::kDown, pk::kDown, pk::kCtrlDown, pk::kAltDown};
+constexpr NamedKey kLeft{pk::kLeft, pk::kLeft, pk::kCtrlLeft, pk::kAltLeft};
+constexpr NamedKey kRight{pk::kRight, pk::kRight, pk::kCtrlRight, pk::kAltRight};
+constexpr NamedKey kHome{pk::kHome, pk::kHome, pk::kCtrlHome, pk::kAltHome};
+constexpr NamedKey kEnd{pk::kEnd, pk::kEnd, pk::kCtrlEnd, pk::kAltEnd};
+constexpr NamedKey kPgUp{pk::kPgUp, pk::kPgUp, pk::kCtrlPgUp, pk::kAltPgUp};
+constexpr NamedKey kPgDn{pk::kPgDn, pk::kPgDn, pk::kCtrlPgDn, pk::kAltPgDn};
+constexpr NamedKey kIns{pk::kIns, pk::kIns, pk::kCtrlIns, pk::kAltIns};
+constexpr NamedKey kDel{pk::kDel, pk::kDel, pk::kCtrlDel, pk::kAltDel};
+constexpr NamedKey kCentre{pk::kKeypadCentre, pk::kKeypadCentre, pk::kKeypadCentre,
+                           pk::kKeypadCentre};
+constexpr NamedKey kBackTab{pk::kShiftTab, pk::kShiftTab, pk::kShiftTab, pk::kShiftTab};
 
 // F1..F10 follow each other in every column; F11 and F12 come from the enhanced keyboard.
 constexpr NamedKey FunctionKey(int n) {
-  if (n == 11) return {0x85, 0x87, 0x89, 0x8B};
-  if (n == 12) return {0x86, 0x88, 0x8A, 0x8C};
+  if (n == 11) return {pk::kF11, pk::kShiftF11, pk::kCtrlF11, pk::kAltF11};
+  if (n == 12) return {pk::kF12, pk::kShiftF12, pk::kCtrlF12, pk::kAltF12};
   const auto i = static_cast<std::uint8_t>(n - 1);
-  return {static_cast<std::uint8_t>(0x3B + i), static_cast<std::uint8_t>(0x54 + i),
-          static_cast<std::uint8_t>(0x5E + i), static_cast<std::uint8_t>(0x68 + i)};
+  return {static_cast<std::uint8_t>(pk::kF1 + i), static_cast<std::uint8_t>(pk::kShiftF1 + i),
+          static_cast<std::uint8_t>(pk::kCtrlF1 + i), static_cast<std::uint8_t>(pk::kAltF1 + i)};
 }
 
-// A function key that the terminal sends already shifted (the Linux console's and rxvt's
-// Shift-F3..F10 are their F13..F20); the Ctrl and Alt forms stay those of the key.
+// A function key that the terminal sends already shifted (the Linux console's, rxvt's and the
+// VT220's F13..F20 are Shift-F3..F10 of a PC keyboard); Ctrl and Alt stay those of the key.
 constexpr NamedKey ShiftedFunctionKey(int n) {
   const NamedKey k = FunctionKey(n);
   return {k.shift, k.shift, k.ctrl, k.alt};
 }
 
-// What a final byte of a CSI or SS3 sequence stands for: a named key, or a plain character
-// (the keypad in application mode).
+// What a final byte stands for: a named key, or a plain character (the application keypad).
 struct FinalEntry {
   char final;
   bool isChar;
@@ -59,26 +68,41 @@ struct FinalEntry {
 
 constexpr FinalEntry Key(char f, NamedKey k) { return {f, false, k, 0}; }
 constexpr FinalEntry Char(char f, char c) { return {f, true, {}, static_cast<std::uint8_t>(c)}; }
+// rxvt's lower-case arrows carry their modifier in the final byte: Shift after CSI, Ctrl after SS3.
+constexpr FinalEntry ShiftArrow(char f, NamedKey k) {
+  return {f, false, {k.shift, k.shift, k.ctrl, k.alt}, 0};
+}
+constexpr FinalEntry CtrlArrow(char f, NamedKey k) {
+  return {f, false, {k.ctrl, k.ctrl, k.ctrl, k.alt}, 0};
+}
 
-// ESC [ <final> and ESC [ 1 ; <modifier> <final>.
+// ESC [ <final> and ESC [ 1 ; <modifier> <final>. E and G are the keypad's centre key.
 constexpr std::array kCsiFinals = {
-    Key('A', kUp),  Key('B', kDown),        Key('C', kRight),       Key('D', kLeft),
-    Key('H', kHome), Key('F', kEnd),        Key('P', FunctionKey(1)), Key('Q', FunctionKey(2)),
-    Key('R', FunctionKey(3)), Key('S', FunctionKey(4)), Key('Z', kBackTab),
+    Key('A', kUp),          Key('B', kDown),          Key('C', kRight),
+    Key('D', kLeft),        Key('H', kHome),          Key('F', kEnd),
+    Key('E', kCentre),      Key('G', kCentre),        Key('P', FunctionKey(1)),
+    Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
+    Key('Z', kBackTab),
+    ShiftArrow('a', kUp),   ShiftArrow('b', kDown),   ShiftArrow('c', kRight),
+    ShiftArrow('d', kLeft),
 };
 
-// ESC O <final>, ESC O <modifier> <final>: cursor keys, F1..F4, the application keypad.
+// ESC O <final>, ESC O <modifier> <final>: cursor keys, F1..F4 (the VT100's PF1..PF4), rxvt's
+// Ctrl arrows and the application keypad, whose keys type their characters.
 constexpr std::array kSs3Finals = {
     Key('A', kUp),   Key('B', kDown),  Key('C', kRight), Key('D', kLeft),
-    Key('H', kHome), Key('F', kEnd),   Key('P', FunctionKey(1)), Key('Q', FunctionKey(2)),
-    Key('R', FunctionKey(3)), Key('S', FunctionKey(4)), Char('M', '\r'), Char('X', '='),
-    Char('j', '*'),  Char('k', '+'),   Char('l', ','),   Char('m', '-'),
-    Char('n', '.'),  Char('o', '/'),   Char('p', '0'),   Char('q', '1'),
-    Char('r', '2'),  Char('s', '3'),   Char('t', '4'),   Char('u', '5'),
-    Char('v', '6'),  Char('w', '7'),   Char('x', '8'),   Char('y', '9'),
+    Key('H', kHome), Key('F', kEnd),   Key('E', kCentre), Key('P', FunctionKey(1)),
+    Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
+    CtrlArrow('a', kUp), CtrlArrow('b', kDown), CtrlArrow('c', kRight), CtrlArrow('d', kLeft),
+    Char('M', '\r'), Char('X', '='),  Char('j', '*'),   Char('k', '+'),
+    Char('l', ','),  Char('m', '-'),  Char('n', '.'),   Char('o', '/'),
+    Char('p', '0'),  Char('q', '1'),  Char('r', '2'),   Char('s', '3'),
+    Char('t', '4'),  Char('u', '5'),  Char('v', '6'),   Char('w', '7'),
+    Char('x', '8'),  Char('y', '9'),
 };
 
-// ESC [ <number> ~ (VT220 style, used by xterm, tmux, screen, the Linux console and rxvt).
+// ESC [ <number> ~ (VT220 style, used by xterm, tmux, screen, the Linux console, rxvt, PuTTY).
+// 1 and 4 are the VT220's Find and Select, which sit where a PC has Home and End.
 struct TildeEntry {
   int number;
   NamedKey key;
@@ -98,38 +122,50 @@ constexpr std::array kTildeKeys = {
     TildeEntry{34, ShiftedFunctionKey(10)},
 };
 
+// rxvt ends the VT220 form with its own byte for the modifier: $ Shift, ^ Ctrl, @ Ctrl-Shift.
+// The value is an xterm modifier parameter; ~ carries its modifier as the second number.
+struct TildeFinal {
+  char final;
+  int modifier;
+};
+
+constexpr std::array kTildeFinals = {TildeFinal{'~', 0}, TildeFinal{'$', 2}, TildeFinal{'^', 5},
+                                     TildeFinal{'@', 6}};
+
 // The Linux console's ESC [ [ A .. E for F1..F5.
 constexpr std::string_view kLinuxFunctionFinals = "ABCDE";
 
-// Esc followed by a character: the PC's Alt key codes.
-struct AltEntry {
-  std::uint8_t ch;
-  std::uint8_t scan;
+// Esc (or the eighth bit) with a character: an Alt chord. Letters and digits have their own
+// tables in pc_keys.h; the rest that the PC keyboard gives a code are here. Alt-Space is the
+// Space character and Esc Tab is Shift-Tab (the Linux console's back-tab, tmux's M-Tab).
+struct AltChordEntry {
+  char ch;
+  DecodedKey key;
 };
 
-constexpr std::array kAltKeys = {
-    AltEntry{'q', 0x10}, AltEntry{'w', 0x11}, AltEntry{'e', 0x12}, AltEntry{'r', 0x13},
-    AltEntry{'t', 0x14}, AltEntry{'y', 0x15}, AltEntry{'u', 0x16}, AltEntry{'i', 0x17},
-    AltEntry{'o', 0x18}, AltEntry{'p', 0x19}, AltEntry{'[', 0x1A}, AltEntry{']', 0x1B},
-    AltEntry{'a', 0x1E}, AltEntry{'s', 0x1F}, AltEntry{'d', 0x20}, AltEntry{'f', 0x21},
-    AltEntry{'g', 0x22}, AltEntry{'h', 0x23}, AltEntry{'j', 0x24}, AltEntry{'k', 0x25},
-    AltEntry{'l', 0x26}, AltEntry{';', 0x27}, AltEntry{'\'', 0x28}, AltEntry{'`', 0x29},
-    AltEntry{'\\', 0x2B}, AltEntry{'z', 0x2C}, AltEntry{'x', 0x2D}, AltEntry{'c', 0x2E},
-    AltEntry{'v', 0x2F}, AltEntry{'b', 0x30}, AltEntry{'n', 0x31}, AltEntry{'m', 0x32},
-    AltEntry{',', 0x33}, AltEntry{'.', 0x34}, AltEntry{'/', 0x35}, AltEntry{'1', 0x78},
-    AltEntry{'2', 0x79}, AltEntry{'3', 0x7A}, AltEntry{'4', 0x7B}, AltEntry{'5', 0x7C},
-    AltEntry{'6', 0x7D}, AltEntry{'7', 0x7E}, AltEntry{'8', 0x7F}, AltEntry{'9', 0x80},
-    AltEntry{'0', 0x81}, AltEntry{'-', 0x82}, AltEntry{'=', 0x83}, AltEntry{0x7F, 0x0E},
-    AltEntry{0x08, 0x0E}, AltEntry{'\r', 0x1C},
+constexpr DecodedKey Ext(std::uint8_t scan) { return {Kind::Extended, scan}; }
+
+constexpr std::array kAltChords = {
+    AltChordEntry{' ', {Kind::Char, pk::kSpace}},    AltChordEntry{'\t', Ext(pk::kShiftTab)},
+    AltChordEntry{'\x08', Ext(pk::kAltBackspace)},   AltChordEntry{'\x7F', Ext(pk::kAltBackspace)},
+    AltChordEntry{'\r', Ext(pk::kAltEnter)},         AltChordEntry{'[', Ext(pk::kAltLeftBracket)},
+    AltChordEntry{']', Ext(pk::kAltRightBracket)},   AltChordEntry{';', Ext(pk::kAltSemicolon)},
+    AltChordEntry{'\'', Ext(pk::kAltQuote)},         AltChordEntry{'`', Ext(pk::kAltBackquote)},
+    AltChordEntry{'\\', Ext(pk::kAltBackslash)},     AltChordEntry{',', Ext(pk::kAltComma)},
+    AltChordEntry{'.', Ext(pk::kAltPeriod)},         AltChordEntry{'/', Ext(pk::kAltSlash)},
+    AltChordEntry{'-', Ext(pk::kAltMinus)},          AltChordEntry{'=', Ext(pk::kAltEquals)},
 };
 
-constexpr std::uint8_t kEsc = 0x1B;
+// An Alt chord without a PC code: an extended key that no key table lists.
+constexpr DecodedKey kChordWithoutCode{Kind::Extended, pk::kAltWithoutCode};
 
-std::optional<std::uint8_t> AltScan(std::uint8_t ch) {
-  if (ch >= 'A' && ch <= 'Z') ch = static_cast<std::uint8_t>(ch - 'A' + 'a');
-  for (const AltEntry& e : kAltKeys)
-    if (e.ch == ch) return e.scan;
-  return std::nullopt;
+DecodedKey AltChord(std::uint8_t ch) {
+  if (const std::uint8_t letter = pk::AltLetter(static_cast<char>(ch)); letter != 0 && ch < 0x80)
+    return {Kind::Extended, letter};
+  if (ch >= '0' && ch <= '9') return {Kind::Extended, pk::AltDigit(ch - '0')};
+  for (const AltChordEntry& e : kAltChords)
+    if (static_cast<std::uint8_t>(e.ch) == ch) return e.key;
+  return kChordWithoutCode;
 }
 
 // The xterm modifier parameter (1 + shift 1, alt 2, ctrl 4, meta 8) picks the PC code; Alt wins
@@ -143,7 +179,8 @@ std::uint8_t WithModifier(const NamedKey& key, int modifier, bool alt) {
   return key.plain;
 }
 
-// Splits "a;b" into numbers; empty fields are absent. Fails on anything but digits and ';'.
+// Splits "a;b" into numbers; empty fields are absent. Fails on anything but digits and ';'
+// (private markers, sub-parameters, intermediates: no key has them).
 bool ParseNumbers(std::string_view text, std::array<int, 2>& numbers, int& count) {
   count = 0;
   numbers = {0, 0};
@@ -162,6 +199,13 @@ bool ParseNumbers(std::string_view text, std::array<int, 2>& numbers, int& count
     count = field + 1;
     start = end + 1;
   }
+  return true;
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
   return true;
 }
 
@@ -186,13 +230,11 @@ void EmitCsi(std::string_view params, std::uint8_t final, bool alt,
   std::array<int, 2> n{};
   int count = 0;
   if (!ParseNumbers(params, n, count)) return;
-  if (final == '~' || final == '^' || final == '$' || final == '@') {
+  for (const TildeFinal& tf : kTildeFinals) {
+    if (static_cast<std::uint8_t>(tf.final) != final) continue;
     for (const TildeEntry& e : kTildeKeys) {
       if (e.number != n[0]) continue;
-      int modifier = count >= 2 ? n[1] : 1;
-      if (final == '^') modifier = 5;  // rxvt: Ctrl
-      if (final == '$') modifier = 2;  // rxvt: Shift
-      if (final == '@') modifier = 5;  // rxvt: Ctrl-Shift
+      const int modifier = tf.modifier != 0 ? tf.modifier : (count >= 2 ? n[1] : 1);
       out.push_back({Kind::Extended, WithModifier(e.key, modifier, alt)});
       return;
     }
@@ -251,11 +293,11 @@ std::optional<std::uint64_t> KeyDecoder::Deadline() const {
 void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
   switch (byte) {
     case 0x00:  // Ctrl-@ (Ctrl-Space): the PC gives it as an extended key
-      out.push_back({Kind::Extended, 0x03});
+      out.push_back({Kind::Extended, pk::kCtrlAt});
       return;
     case 0x08:
     case 0x7F:  // both Backspace conventions
-      out.push_back({Kind::Char, 0x08});
+      out.push_back({Kind::Char, pk::kBackspace});
       return;
     case 0x1A:  // Ctrl-Z: raw mode delivers it as a byte
       out.push_back({Kind::Suspend, 0});
@@ -266,28 +308,41 @@ void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
     default:
       break;
   }
-  if (byte < 0x80 || !utf8_) {
+  if (byte < 0x80) {
     out.push_back({Kind::Char, byte});
-    return;
+  } else if (!utf8_) {
+    out.push_back(AltChord(byte & 0x7F));  // 8-bit meta: the eighth bit is Alt
+  } else if (StartUtf8(byte)) {
+    altUtf8_ = false;
   }
-  // A UTF-8 lead byte; stray continuation bytes and invalid leads are dropped.
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    codePoint_ = byte & 0x1F;
+  // Otherwise a stray continuation byte or an invalid lead: dropped.
+}
+
+// Begins a UTF-8 character at its lead byte; false for a byte that cannot lead one.
+bool KeyDecoder::StartUtf8(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    codePoint_ = lead & 0x1F;
     utf8Left_ = 1;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    codePoint_ = byte & 0x0F;
+    minCodePoint_ = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    codePoint_ = lead & 0x0F;
     utf8Left_ = 2;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    codePoint_ = byte & 0x07;
+    minCodePoint_ = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    codePoint_ = lead & 0x07;
     utf8Left_ = 3;
+    minCodePoint_ = 0x10000;
   } else {
-    return;
+    return false;
   }
   state_ = State::Utf8;
+  return true;
 }
 
 void KeyDecoder::InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out) {
   if ((byte & 0xC0) != 0x80) {  // broken character: drop it, take the byte afresh
+    if (altUtf8_) out.push_back(kChordWithoutCode);
+    altUtf8_ = false;
     state_ = State::Ground;
     Ground(byte, out);
     return;
@@ -295,6 +350,15 @@ void KeyDecoder::InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out) {
   codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
   if (--utf8Left_ > 0) return;
   state_ = State::Ground;
+  const bool alt = altUtf8_;
+  altUtf8_ = false;
+  if (alt) {
+    out.push_back(kChordWithoutCode);  // Alt with a character outside ASCII has no PC code
+    return;
+  }
+  const bool valid = codePoint_ >= minCodePoint_ && codePoint_ <= 0x10FFFF &&
+                     (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
+  if (!valid) return;
   if (const auto b = UnicodeToCp437(codePoint_)) out.push_back({Kind::Char, *b});
 }
 
@@ -318,17 +382,26 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out) {
     return;
   }
   state_ = State::Ground;
-  if (const auto scan = AltScan(byte)) {
-    out.push_back({Kind::Extended, *scan});
+  if (byte >= 0x80 && utf8_) {
+    // Alt with a UTF-8 character: the whole character is read, then counts as one chord.
+    if (StartUtf8(byte)) {
+      altUtf8_ = true;
+    } else {
+      out.push_back(kChordWithoutCode);
+    }
     return;
   }
-  // No Alt code for this character: the Esc key, then the character on its own.
-  out.push_back({Kind::Char, kEsc});
-  Ground(byte, out);
+  out.push_back(AltChord(byte));
 }
 
 void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
   if (state_ == State::CsiBracket) {
+    if (byte < 0x20 || byte > 0x7E) {  // cut short: the byte counts on its own
+      state_ = State::Ground;
+      altPrefix_ = false;
+      Ground(byte, out);
+      return;
+    }
     state_ = State::Ground;
     const std::size_t i = kLinuxFunctionFinals.find(static_cast<char>(byte));
     if (i != std::string_view::npos)
@@ -341,28 +414,38 @@ void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
     state_ = State::CsiBracket;
     return;
   }
-  if (byte >= 0x20 && byte <= 0x3F) {  // parameter and intermediate bytes
-    if (params_.size() < 32) {
+  // rxvt's $ closes its VT220 form (a plain number); elsewhere $ is an intermediate byte.
+  const bool rxvtDollar = byte == '$' && state_ == State::Csi && AllDigits(params_);
+  if (byte >= 0x20 && byte <= 0x3F && !rxvtDollar) {  // parameter and intermediate bytes
+    if (params_.size() < kMaxParams) {
       params_.push_back(static_cast<char>(byte));
     } else {
       params_.back() = '!';  // too long for any key: spoil it so that it is dropped
     }
     return;
   }
+  if ((byte >= 0x40 && byte <= 0x7E) || rxvtDollar) {
+    EndSequence(byte, out);
+    return;
+  }
+  // A control byte or a byte from 80h up cuts the sequence short; it counts on its own.
+  state_ = State::Ground;
+  altPrefix_ = false;
+  params_.clear();
+  Ground(byte, out);
+}
+
+void KeyDecoder::EndSequence(std::uint8_t final, std::vector<DecodedKey>& out) {
   const State was = state_;
   const bool alt = altPrefix_;
   state_ = State::Ground;
   altPrefix_ = false;
-  if (byte >= 0x40 && byte <= 0x7E) {
-    if (was == State::Csi) {
-      EmitCsi(params_, byte, alt, out);
-    } else {
-      EmitSs3(params_, byte, alt, out);
-    }
-    return;
+  if (was == State::Csi) {
+    EmitCsi(params_, final, alt, out);
+  } else {
+    EmitSs3(params_, final, alt, out);
   }
-  // A control byte cuts the sequence short; it counts on its own.
-  Ground(byte, out);
+  params_.clear();
 }
 
 void KeyDecoder::GiveUp(std::vector<DecodedKey>& out) {
@@ -372,10 +455,13 @@ void KeyDecoder::GiveUp(std::vector<DecodedKey>& out) {
   if (state_ == State::Escape) {
     out.push_back({Kind::Char, kEsc});
   } else if (state_ == State::Csi && params_.empty()) {
-    out.push_back({Kind::Extended, *AltScan('[')});
+    out.push_back(AltChord('['));
   } else if (state_ == State::Ss3 && params_.empty()) {
-    out.push_back({Kind::Extended, *AltScan('o')});
+    out.push_back(AltChord('O'));
+  } else if (state_ == State::Utf8 && altUtf8_) {
+    out.push_back(kChordWithoutCode);
   }
+  altUtf8_ = false;
   state_ = State::Ground;
   params_.clear();
 }

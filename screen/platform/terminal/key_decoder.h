@@ -26,7 +26,8 @@ constexpr std::uint64_t kEscapeTimeoutMs = 50;
 class KeyDecoder {
  public:
   // utf8: the terminal sends UTF-8; multi-byte characters are turned into their code page 437
-  // byte (characters the code page lacks are dropped). Otherwise every byte is a character.
+  // byte (characters the code page lacks are dropped). Otherwise a byte from 80h up is a key
+  // with the eighth bit for Alt (8-bit meta), and every other byte is a character.
   explicit KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs = kEscapeTimeoutMs);
 
   // Feeds one byte that arrived at nowMs. A partial sequence whose wait ran out before the byte
@@ -43,15 +44,19 @@ class KeyDecoder {
   void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
   void AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out);
   void InSequence(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void EndSequence(std::uint8_t final, std::vector<DecodedKey>& out);
+  bool StartUtf8(std::uint8_t lead);
   void InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out);
   void GiveUp(std::vector<DecodedKey>& out);
 
   bool utf8_;
   std::uint64_t timeoutMs_;
   State state_ = State::Ground;
-  std::string params_;  // parameter bytes of the CSI or SS3 sequence so far
+  std::string params_;      // parameter and intermediate bytes of the CSI or SS3 sequence so far
   bool altPrefix_ = false;  // an Esc came before the Esc that began this sequence
+  bool altUtf8_ = false;    // the UTF-8 character being read came after an Esc
   char32_t codePoint_ = 0;
+  char32_t minCodePoint_ = 0;  // smaller values are overlong forms
   int utf8Left_ = 0;
   std::uint64_t lastByteMs_ = 0;
 };
