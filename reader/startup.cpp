@@ -15,7 +15,8 @@ namespace dv {
 
 namespace {
 
-// docLength outside 2 .. 10000 (a damaged image) is taken as the nearest valid length.
+// A damaged docLength is clamped to 1 .. 10000: 0 reads as 1 (an empty document, as 1 is) and
+// anything above 10000 as 10000, so nothing past the block is read.
 std::uint16_t SafeDocLength(const DocumentImageView& image) {
   return std::clamp<std::uint16_t>(image.DocLength(), 1, kDocTextSize);
 }
@@ -67,7 +68,7 @@ void BuildLineTable(Viewer& v) {
         s.docEnd = s.scanPos;
         break;
       }
-    } else if (k < 100 && c == kCodeLinkMarker && v.g.menuCount < kMenuMax) {
+    } else if (k <= kMenuLines && c == kCodeLinkMarker && v.g.menuCount < kMenuEntries) {
       ++v.g.menuCount;
       s.menuPos[v.g.menuCount] = s.scanPos;
     }

@@ -13,9 +13,7 @@ namespace dv {
 
 constexpr std::uint16_t kLineTableSize = 7000;
 constexpr std::uint16_t kLineTableSentinel = 0xFFF0;
-constexpr std::uint16_t kMaxBodyLines = 6998;
 constexpr std::size_t kSearchTextMax = 28;
-constexpr std::uint8_t kMenuMax = 9;
 
 // The document text with 1-based positions: doc[p] is byte p - 1 of docText. Positions outside
 // 1 .. 10000 read as blanks, so no damaged image can make the reader read outside the block.
@@ -49,7 +47,7 @@ struct ViewerState {
   bool searching = false;
   std::uint8_t pageLength = 66;
   // Entries 1 .. 9 are used.
-  std::array<std::uint16_t, kMenuMax + 1> menuPos{};
+  std::array<std::uint16_t, kMenuEntries + 1> menuPos{};
   // Position of the first character of the last match, recorded when the match began.
   std::uint16_t matchStart = 0;
 };
