@@ -23,8 +23,6 @@ const EpsonSequence* FindSequence(std::uint8_t byte) {
   return nullptr;
 }
 
-bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
 // Takes the output's pending status: outputFailed := some write since the last check failed.
 bool CheckFailed(Viewer& v) {
   v.print.outputFailed = TakeIoStatus(v.con) != 0;
