@@ -1,12 +1,13 @@
 // The one-line input field: a text of at most maxLength characters edited in maxLength cells,
 // with insert and overwrite modes, ended by Enter (outcome 1) or Esc (outcome 0).
-#include "reader/input_field.h"
+#include "dialogue/input_field.h"
 
 #include <algorithm>
 #include <array>
 
-#include "reader/key_loop.h"
+#include "dialogue/key_input.h"
 #include "screen/cursor.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::uint8_t kFieldAttr = Attr(15, 1);  // white on blue on every adapter
 
-constexpr bool IsFieldEndKey(std::uint8_t c) { return c == kKeyEnter || c == kKeyEsc; }
+// The field ends on the code alone, extended or not: an extended 1Bh (Alt-]) ends it as Esc does
+// (outcome 0) but keeps the edited text, for only the character Esc gives back the offered text.
+constexpr bool IsFieldEndKey(std::uint8_t c) { return c == pc_key::kEnter || c == pc_key::kEsc; }
 
 // The working state of one open field.
 struct Field {
@@ -115,19 +118,19 @@ struct FieldKey {
 
 // Ordinary control keys; typeable characters go to TypeChar, every other code is ignored.
 constexpr std::array<FieldKey, 3> kPlainKeys = {{
-    {kKeyBackspace, Backspace},
-    {kKeyEsc, Escape},
-    {kKeyEnter, Enter},
+    {pc_key::kBackspace, Backspace},
+    {pc_key::kEsc, Escape},
+    {pc_key::kEnter, Enter},
 }};
 
 // Extended keys by scan code; the rest are ignored.
 constexpr std::array<FieldKey, 6> kExtendedKeys = {{
-    {kScanHome, Home},
-    {kScanLeft, Left},
-    {kScanRight, Right},
-    {kScanEnd, End},
-    {kScanIns, ToggleInsert},
-    {kScanDel, DeleteAtCursor},
+    {pc_key::kHome, Home},
+    {pc_key::kLeft, Left},
+    {pc_key::kRight, Right},
+    {pc_key::kEnd, End},
+    {pc_key::kIns, ToggleInsert},
+    {pc_key::kDel, DeleteAtCursor},
 }};
 
 template <std::size_t N>
@@ -177,7 +180,7 @@ std::string EditField(Viewer& v, int fieldColumn, int fieldRow, std::string_view
     ActOnKey(f, code, extended);
   } while (!IsFieldEndKey(code));
 
-  outcome = code == kKeyEnter ? 1 : 0;
+  outcome = code == pc_key::kEnter ? 1 : 0;
   CursorOff(con);
   con.currentAttr = v.g.normalAttr;
   return f.fieldText;

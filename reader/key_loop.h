@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 
@@ -23,8 +23,6 @@ constexpr std::uint8_t kKeyEsc = 27;
 constexpr std::uint8_t kKeyEnter = 13;
 constexpr std::uint8_t kKeyBackspace = 8;
 
-// One key: a character, or an extended key's scan code with extendedKey set.
-std::uint8_t ReadKeyCode(Viewer& v);
 // Shows the position, reads one key and acts on it. Esc ends the program through ShutDown.
 void KeyLoopStep(Viewer& v);
 [[noreturn]] void RunKeyLoop(Viewer& v);

@@ -1,10 +1,13 @@
 // The reader's state: the ViewerState record and the reader-wide settings and flags, all in
-// structs that the program (or a test) creates afresh and hands to every reader operation.
+// structs that the program (or a test) creates afresh and hands to every reader operation, to the
+// status-row dialogue and to printing.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "image/document_image.h"
 #include "screen/console.h"
@@ -66,28 +69,24 @@ struct ReaderGlobals {
   bool insertMode = true;
   std::string searchText;
   std::string searchPattern;
+  // The outcome of the last input field (1 Enter, 0 Esc); after a match Find stores the
+  // highlighted row in it, never 0, so Repeat goes on after a match.
   std::uint16_t inputResult = 0;
   std::int32_t colourParameter = 0;
   int parseCode = 0;
   bool extendedKey = false;
 };
 
-// The print and export flags that live for the whole run, and the print output channel.
-struct PrintSettings {
-  bool outputToFile = false;
-  bool screenOnly = false;
-  bool sendPrinterCodes = true;
-  bool sendStyleToFile = true;
-  bool outputFailed = false;
-  TextChannel printOutput;
-};
-
 struct Viewer;
-using ViewerAction = void (*)(Viewer&);
+// An action the program hands to the reader for a key whose work lives above the reader.
+using ViewerAction = std::function<void(Viewer&)>;
 
 // Everything a reader operation works on.
 struct Viewer {
-  Viewer(Console& c, const std::uint8_t* imageBlock) : con(c), image{imageBlock} {}
+  // printAction is what P does where the header line allows printing; the program's main gives
+  // the print dialog (printing lives in a library above the reader).
+  Viewer(Console& c, const std::uint8_t* imageBlock, ViewerAction printAction)
+      : con(c), image{imageBlock}, printDocument(std::move(printAction)) {}
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
@@ -95,9 +94,7 @@ struct Viewer {
   DocumentImageView image;
   ViewerState vs;
   ReaderGlobals g;
-  PrintSettings print;
-  // P's action. Printing lives in its own library above the reader; the program sets this.
-  ViewerAction printDocument = nullptr;
+  const ViewerAction printDocument;
 };
 
 }  // namespace dv

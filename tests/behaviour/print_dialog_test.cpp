@@ -16,12 +16,10 @@ namespace {
 void RunDialog(HeadlessReader& r, std::string_view keys) {
   r.Platform().AddKeys(keys);
   try {
-    PrintDocument(r.View());
+    PrintDocument(r.Printing());
   } catch (const ProgramExit&) {
   }
 }
-
-std::string Body() { return Document().Lines(30).Text(); }
 
 struct PromptCase {
   const char* name;
@@ -170,9 +168,7 @@ TEST(Dialog, PrinterReadyTestsTheStatusBitsB8) {
       PcBios& bios;
     } statusPlatform(bios);
     Console con(statusPlatform);
-    const std::vector<std::uint8_t> image = MakeImage(Body());
-    Viewer v(con, image.data());
-    EXPECT_EQ(PrinterReady(v), c.ready) << "status " << int(c.status);
+    EXPECT_EQ(PrinterReady(con), c.ready) << "status " << int(c.status);
   }
 }
 

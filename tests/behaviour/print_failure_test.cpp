@@ -23,8 +23,8 @@ const std::string kWholeOnPrinter = "ppw\rny";  // for a document with the "f" f
 void ExpectFailedJob(HeadlessReader& r, const std::string& flash) {
   EXPECT_EQ(r.Platform().Bells(), 1);
   EXPECT_EQ(Flashes(r), std::vector<std::string>{flash});
-  EXPECT_FALSE(r.View().print.printOutput.stream) << "the output is closed";
-  EXPECT_TRUE(r.View().print.outputFailed);
+  EXPECT_FALSE(r.Print().printOutput.stream) << "the output is closed";
+  EXPECT_TRUE(r.Print().outputFailed);
   EXPECT_TRUE(StatusBarShown(r));
   r.Keys(kDown);
   EXPECT_EQ(r.View().vs.bottomLine, 24);

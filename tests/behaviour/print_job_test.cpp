@@ -150,7 +150,7 @@ TEST(Print, EscDuringAFileJobLeavesTheBytesSoFar) {
   EXPECT_EQ(ReadFile(f.Path("out.txt")), PrintedLines(1, 5));
   EXPECT_TRUE(StatusBarShown(r));
   EXPECT_FALSE(r.Ended());
-  EXPECT_FALSE(r.View().print.printOutput.stream) << "the file is closed";
+  EXPECT_FALSE(r.Print().printOutput.stream) << "the file is closed";
 }
 
 // Keys that carry a 60-line Whole print with pauses to the end of page 1: the cancel check of

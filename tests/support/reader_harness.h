@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/viewer_state.h"
+#include "printing/print_settings.h"
+#include "viewer/viewer_state.h"
 #include "screen/console.h"
 #include "screen/platform/headless_platform.h"
 
@@ -57,6 +58,9 @@ class HeadlessReader {
   // Starts the program as docview's main does (console, screen layer, cursor, reader start-up).
   explicit HeadlessReader(std::string_view docText, RunOptions options = {});
   HeadlessReader(std::vector<std::uint8_t> image, RunOptions options);
+  // Over a platform of the test's own (options.platform is not used).
+  HeadlessReader(std::unique_ptr<HeadlessPlatform> platform, std::string_view docText,
+                 RunOptions options = {});
 
   // Adds key bytes and runs the key loop until they are used up or the program ends.
   HeadlessReader& Keys(std::string_view bytes);
@@ -75,10 +79,15 @@ class HeadlessReader {
   Console& Con() { return *console_; }
   Viewer& View() { return *viewer_; }
   const Viewer& View() const { return *viewer_; }
+  PrintSettings& Print() { return print_; }
+  // The reader as the print dialog and the output engine see it.
+  PrintingViewer Printing() { return {*viewer_, print_}; }
 
  private:
+  void Start(const std::vector<std::string>& arguments);
   void Run(void (*step)(Viewer&));
   std::vector<std::uint8_t> image_;
+  PrintSettings print_;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Viewer> viewer_;
