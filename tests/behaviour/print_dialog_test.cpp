@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/behaviour/print_support.h"
+#include "tests/support/case_names.h"
 
 namespace dv::test {
 
@@ -27,6 +28,8 @@ struct PromptCase {
   std::string keys;    // the run stops at the next key read
   std::string prompt;  // row 25 from column 1
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 class Prompts : public ::testing::TestWithParam<PromptCase> {};
 
@@ -77,7 +80,8 @@ TEST_P(EscEnds, NothingIsOpenedOrWritten) {
 INSTANTIATE_TEST_SUITE_P(Dialog, EscEnds,
                          ::testing::Values("p\x1b", "pp\x1b", "ppw\x1b", "ppw50\x1b",
                                            "ppw12\r\x1b", "pfw\x1b" "y\x1b", "pfwn\x1b",
-                                           "pfwnname\x1b"));
+                                           "pfwnname\x1b"),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 struct PageLengthCase {
   const char* name;
@@ -85,6 +89,8 @@ struct PageLengthCase {
   int accepted;       // 0: refused, the field comes back
   std::string shown;  // the field's text when it comes back
 };
+
+void PrintTo(const PageLengthCase& c, std::ostream* os) { *os << c.name; }
 
 class PageLengthEntry : public ::testing::TestWithParam<PageLengthCase> {};
 
@@ -230,6 +236,8 @@ struct RefusedNameCase {
   const char* name;
   std::string keys;  // after "pfwn"
 };
+
+void PrintTo(const RefusedNameCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedName : public ::testing::TestWithParam<RefusedNameCase> {};
 

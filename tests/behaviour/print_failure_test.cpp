@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/behaviour/print_support.h"
+#include "tests/support/case_names.h"
 
 namespace dv::test {
 namespace {
@@ -70,7 +71,8 @@ TEST_P(FailingCommand, IsAWriteFailure) {
 INSTANTIATE_TEST_SUITE_P(PrintFailure, FailingCommand,
                          ::testing::Values("|cat > /dev/null; exit 3", "|exit 0",
                                            "|exec 0<&-; sleep 0.2", "|no-such-command-here",
-                                           "|kill -9 $$"));
+                                           "|kill -9 $$"),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 // A FIFO as the printer: its reader end, held by the test.
 class FifoPrinter {

@@ -18,6 +18,8 @@ struct PagesCase {
   std::string expected;
 };
 
+void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
+
 class Pages : public ::testing::TestWithParam<PagesCase> {};
 
 TEST_P(Pages, PrinterGetsHeadersPagesAndClosingLineEnds) {
@@ -80,6 +82,8 @@ struct TranslationCase {
   std::string expected;  // what the body line becomes
   bool printer;
 };
+
+void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
 
 class Translation : public ::testing::TestWithParam<TranslationCase> {};
 
