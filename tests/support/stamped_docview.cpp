@@ -13,24 +13,6 @@
 
 namespace dv::test {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void StampedDocviewTest::SetUp() {
-  std::string pattern = ::testing::TempDir() + "docview_test_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-}
-
-void StampedDocviewTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
-
 void StampedDocviewTest::Stamp(std::string_view rawDocument) {
   const std::string source = dir_ + "/document.txt";
   {
