@@ -9,8 +9,8 @@ namespace dv::test {
 namespace {
 
 constexpr char kMarker = '\x0f';
-const std::string kAlt0 = Ext(0x81);
-std::string Alt(int n) { return Ext(static_cast<std::uint8_t>(0x77 + n)); }  // Alt-1 .. Alt-9
+const std::string kAlt0 = Ext(pc_key::kAlt0);
+std::string Alt(int n) { return Ext(static_cast<std::uint8_t>(pc_key::kAlt1 + n - 1)); }  // Alt-1 .. Alt-9
 
 // A link: label, style codes, marker, target line.
 std::string Link(char label, int target, std::string_view styles = "") {

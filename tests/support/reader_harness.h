@@ -10,17 +10,22 @@
 #include "printing/print_settings.h"
 #include "viewer/viewer_state.h"
 #include "screen/console.h"
+#include "screen/pc_keys.h"
 #include "screen/platform/headless_platform.h"
 
 namespace dv::test {
 
 // The bytes of an extended key: 0 and the scan code.
 std::string Ext(std::uint8_t scan);
-inline const std::string kUp = Ext(0x48), kDown = Ext(0x50), kPgUp = Ext(0x49),
-                         kPgDn = Ext(0x51), kHome = Ext(0x47), kEnd = Ext(0x4F),
-                         kLeft = Ext(0x4B), kRight = Ext(0x4D), kIns = Ext(0x52),
-                         kDel = Ext(0x53), kF1 = Ext(0x3B);
-inline const std::string kEsc = "\x1b", kEnter = "\r";
+// The key scripts of the keys the tests press most, from the PC key codes.
+inline const std::string kUp = Ext(pc_key::kUp), kDown = Ext(pc_key::kDown),
+                         kPgUp = Ext(pc_key::kPgUp), kPgDn = Ext(pc_key::kPgDn),
+                         kHome = Ext(pc_key::kHome), kEnd = Ext(pc_key::kEnd),
+                         kLeft = Ext(pc_key::kLeft), kRight = Ext(pc_key::kRight),
+                         kIns = Ext(pc_key::kIns), kDel = Ext(pc_key::kDel),
+                         kF1 = Ext(pc_key::kF1);
+inline const std::string kEsc(1, static_cast<char>(pc_key::kEsc)),
+    kEnter(1, static_cast<char>(pc_key::kEnter));
 
 // Builds document text line by line; every line ends with CR.
 class Document {
