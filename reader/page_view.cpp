@@ -2,8 +2,8 @@
 #include "reader/page_view.h"
 
 #include "reader/markup_walk.h"
-#include "screen/pc_keys.h"
 #include "screen/cursor.h"
+#include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {

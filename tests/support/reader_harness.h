@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "printing/print_settings.h"
-#include "viewer/viewer_state.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
 #include "screen/platform/headless_platform.h"
+#include "viewer/viewer_state.h"
 
 namespace dv::test {
 
