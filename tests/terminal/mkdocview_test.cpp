@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/support/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {

@@ -1,5 +1,5 @@
 // The stamped-docview fixture.
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
