@@ -78,14 +78,14 @@ struct ReaderGlobals {
 };
 
 struct Viewer;
-// An action the program hands to the reader for a key whose work lives above the reader.
-using ViewerAction = std::function<void(Viewer&)>;
+using ViewerAction = void (*)(Viewer&);
+// What P does where the header line allows printing: the program's main gives the print dialog,
+// which lives in a library above the reader.
+using PrintAction = std::function<void(Viewer&)>;
 
 // Everything a reader operation works on.
 struct Viewer {
-  // printAction is what P does where the header line allows printing; the program's main gives
-  // the print dialog (printing lives in a library above the reader).
-  Viewer(Console& c, const std::uint8_t* imageBlock, ViewerAction printAction)
+  Viewer(Console& c, const std::uint8_t* imageBlock, PrintAction printAction)
       : con(c), image{imageBlock}, printDocument(std::move(printAction)) {}
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
@@ -94,7 +94,7 @@ struct Viewer {
   DocumentImageView image;
   ViewerState vs;
   ReaderGlobals g;
-  const ViewerAction printDocument;
+  const PrintAction printDocument;
 };
 
 }  // namespace dv
