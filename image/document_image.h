@@ -22,6 +22,12 @@ constexpr std::size_t kOffsetHighlightAttr = 10011;
 constexpr char kImageMarkerChar = 'Z';
 constexpr std::size_t kImageMarkerLength = 5;
 
+// The limits of a document the reader takes in full: the line table holds 6998 body lines
+// besides its two end entries, and the markers in body lines 1 .. 99 give up to nine menu entries.
+constexpr std::uint16_t kMaxBodyLines = 6998;
+constexpr std::uint16_t kMenuLines = 99;
+constexpr std::uint8_t kMenuEntries = 9;
+
 // Markup bytes.
 constexpr std::uint8_t kCodeLineEnd = 13;
 constexpr std::uint8_t kCodeTab = 9;

@@ -10,8 +10,6 @@ namespace dv {
 
 namespace {
 
-constexpr std::uint32_t kMenuLines = 99;  // markers in body lines 1 .. 99 make the menu
-constexpr int kMenuEntries = 9;
 constexpr std::uint64_t kNumberCap = 1'000'000'000;  // beyond every line number
 
 struct Marker {
@@ -72,12 +70,12 @@ class Checker {
     std::uint32_t firstExtraLine = 0;
     while (p <= Size()) {
       ++line;
-      if (line == kMaxDocumentLines + 1) firstExtraLine = p;
+      if (line == kMaxBodyLines + 1) firstExtraLine = p;
       p = Line(p, line);
     }
-    if (line > kMaxDocumentLines)
+    if (line > kMaxBodyLines)
       Error(firstExtraLine, "the body has " + std::to_string(line) + " lines; at most " +
-                                std::to_string(kMaxDocumentLines) + " fit");
+                                std::to_string(kMaxBodyLines) + " fit");
     Targets(line);
   }
 

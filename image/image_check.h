@@ -10,7 +10,6 @@
 namespace dv {
 
 constexpr std::size_t kMaxDocumentBytes = 9999;
-constexpr std::uint32_t kMaxDocumentLines = 6998;
 constexpr int kMaxLineColumns = 80;
 constexpr int kMaxTitleColumns = 79;
 

@@ -6,18 +6,16 @@
 #include <cerrno>
 #include <string>
 
+#include "dialogue/input_field.h"
+#include "dialogue/questions.h"
+#include "dialogue/status_bar.h"
 #include "printing/print_job.h"
-#include "reader/input_field.h"
-#include "reader/status_bar.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
 
 namespace {
-
-constexpr std::uint8_t kPromptAttr = Attr(14, 1);
-constexpr int kStatusRow = 25;
 
 constexpr std::uint8_t kPrinterInterrupt = 0x17;
 constexpr std::uint8_t kPrinterReadStatus = 2;
@@ -35,21 +33,6 @@ constexpr int kFileNameColumn = 15;
 constexpr int kFileNameWidth = 28;
 constexpr std::string_view kOverwriteQuestion = "File already exists.  Overwrite";
 constexpr std::string_view kFileNotFound = "File not found";
-
-void ShowPrompt(Viewer& v, std::string_view text) {
-  FastWrite(v.con, 1, kStatusRow, kPromptAttr, text);
-}
-
-// Reads keys until one, upper-cased, is Esc (when escEnds) or one of choices; it is left in key.
-// An extended key is tested as its 0 and then as its scan code.
-std::uint8_t ReadChoice(Viewer& v, std::string_view choices, bool escEnds) {
-  for (;;) {
-    const std::uint8_t k = UpperChar(NextKey(v.con));
-    v.vs.key = k;
-    if (escEnds && k == pc_key::kEsc) return k;
-    if (k != 0 && choices.find(static_cast<char>(k)) != std::string_view::npos) return k;
-  }
-}
 
 void RingBell(Viewer& v) { WriteChar(v.con, v.con.standardOutput, 7); }
 
@@ -89,7 +72,7 @@ void ScreenRange(const ViewerState& s, PrintJob& job) {
 }
 
 // The printer's questions, then LPT1 opened with the page length command; false if abandoned.
-bool OpenPrinterOutput(Viewer& v, PrintJob& job) {
+bool OpenPrinterOutput(PrintingViewer v, PrintJob& job) {
   PrintSettings& p = v.print;
   if (!p.screenOnly) {
     if (!AskPageLength(v)) return false;
@@ -108,7 +91,7 @@ bool OpenPrinterOutput(Viewer& v, PrintJob& job) {
 
 // The file's questions, then the file created; false if abandoned or it cannot be created.
 // An existing name, readable or not, is never emptied without the overwrite question.
-bool OpenFileOutput(Viewer& v) {
+bool OpenFileOutput(PrintingViewer v) {
   PrintSettings& p = v.print;
   Console& con = v.con;
   p.sendStyleToFile = AskYesNo(v, "Send special style characters to file");
@@ -154,7 +137,7 @@ bool OpenFileOutput(Viewer& v) {
 
 }  // namespace
 
-void PrintDocument(Viewer& v) {
+void PrintDocument(PrintingViewer v) {
   ViewerState& s = v.vs;
   PrintSettings& p = v.print;
   PrintJob job{s.bodyStart, s.docEnd, false};
@@ -171,7 +154,7 @@ void PrintDocument(Viewer& v) {
   p.screenOnly = s.key == 'S';
   if (p.screenOnly) ScreenRange(s, job);
   ShowStatusBar(v);
-  if (!p.outputToFile && !PrinterReady(v)) {
+  if (!p.outputToFile && !PrinterReady(v.con)) {
     RingBell(v);
     FlashMessage(v, kPrinterNotReady);
     return;
@@ -181,23 +164,12 @@ void PrintDocument(Viewer& v) {
   RunPrintJob(v, job);
 }
 
-bool PrinterReady(Viewer& v) {
+bool PrinterReady(Console& con) {
   RegisterPack regs;
   regs.SetAh(kPrinterReadStatus);
   regs.dx = 0;  // LPT1
-  CallInterrupt(v.con, kPrinterInterrupt, regs);
+  CallInterrupt(con, kPrinterInterrupt, regs);
   return (regs.Ah() & kPrinterStatusMask) == kPrinterStatusReady;
 }
-
-bool AskYesNo(Viewer& v, std::string_view message) {
-  std::string text(message.substr(0, kMaxString));
-  text += " ? (Y/N) ";
-  ShowPrompt(v, text);
-  const std::uint8_t k = ReadChoice(v, "YN", false);
-  ShowStatusBar(v);
-  return k == 'Y';
-}
-
-void ShowPrintingBanner(Viewer& v) { ShowPrompt(v, "  PRINTING (press Esc to cancel)  "); }
 
 }  // namespace dv

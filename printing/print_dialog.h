@@ -1,15 +1,14 @@
 // The print and export dialog.
 #pragma once
 
-#include <string_view>
-
-#include "reader/viewer_state.h"
+#include "printing/print_settings.h"
+#include "screen/console.h"
 
 namespace dv {
 
-void PrintDocument(Viewer& v);
-bool PrinterReady(Viewer& v);
-bool AskYesNo(Viewer& v, std::string_view message);
-void ShowPrintingBanner(Viewer& v);
+// The dialog, then the job: P's action where the header line allows printing.
+void PrintDocument(PrintingViewer v);
+// The BIOS status of LPT1 says the printer is not busy and selected, without an error.
+bool PrinterReady(Console& con);
 
 }  // namespace dv

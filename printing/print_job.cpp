@@ -3,8 +3,8 @@
 // style bytes on request), watches for Esc and write failures, and closes the output.
 #include "printing/print_job.h"
 
-#include "printing/print_dialog.h"
-#include "reader/status_bar.h"
+#include "dialogue/questions.h"
+#include "dialogue/status_bar.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
 
@@ -23,22 +23,20 @@ const EpsonSequence* FindSequence(std::uint8_t byte) {
   return nullptr;
 }
 
-bool IsDigit(std::uint8_t byte) { return byte >= '0' && byte <= '9'; }
-
 // Takes the output's pending status: outputFailed := some write since the last check failed.
-bool CheckFailed(Viewer& v) {
+bool CheckFailed(PrintingViewer v) {
   v.print.outputFailed = TakeIoStatus(v.con) != 0;
   return v.print.outputFailed;
 }
 
 // The bell and the target's message for a write that did not reach the output.
-void ReportFailure(Viewer& v) {
+void ReportFailure(PrintingViewer v) {
   WriteChar(v.con, v.con.standardOutput, 7);
   FlashMessage(v, v.print.outputToFile ? kOutOfDiskSpace : kPrinterNotReady);
 }
 
 // Closes the output and drops its status; true when the close (the final flush) failed.
-bool CloseOutput(Viewer& v) {
+bool CloseOutput(PrintingViewer v) {
   CloseChannel(v.con, v.print.printOutput);
   return TakeIoStatus(v.con) != 0;
 }
@@ -46,7 +44,7 @@ bool CloseOutput(Viewer& v) {
 enum class JobEnd { RangeDone, Cancelled, Declined, WriteFailed };
 
 // A page is full: form feed, next number, the optional pause, the next header.
-JobEnd BreakPage(Viewer& v, const PrintJob& job) {
+JobEnd BreakPage(PrintingViewer v, const PrintJob& job) {
   WriteChar(v.con, v.print.printOutput, kFormFeed);
   ++v.vs.pageNumber;
   if (CheckFailed(v)) return JobEnd::WriteFailed;
@@ -60,7 +58,7 @@ JobEnd BreakPage(Viewer& v, const PrintJob& job) {
 }
 
 // Sends the range; returns how the walk ended.
-JobEnd SendRange(Viewer& v, const PrintJob& job) {
+JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
   ViewerState& s = v.vs;
   const bool printer = !v.print.outputToFile;
   const int linesPerPage = s.pageLength - kPageMarginLines;
@@ -104,7 +102,7 @@ JobEnd SendRange(Viewer& v, const PrintJob& job) {
 
 }  // namespace
 
-void RunPrintJob(Viewer& v, const PrintJob& job) {
+void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   const bool printer = !v.print.outputToFile;
   v.vs.linesOnPage = 0;
   v.vs.pageNumber = 1;
@@ -127,7 +125,7 @@ void RunPrintJob(Viewer& v, const PrintJob& job) {
   }
 }
 
-void EmitChar(Viewer& v, std::uint8_t byte) {
+void EmitChar(PrintingViewer v, std::uint8_t byte) {
   Console& con = v.con;
   TextChannel& out = v.print.printOutput;
   if (byte == kCodeLineEnd) {
@@ -146,13 +144,15 @@ void EmitChar(Viewer& v, std::uint8_t byte) {
   v.print.outputFailed = TakeIoStatus(con) != 0;
 }
 
-void EmitEscape(Viewer& v, std::string_view sequence) {
+void EmitEscape(PrintingViewer v, std::string_view sequence) {
   if (!v.print.sendPrinterCodes) return;
   WriteChar(v.con, v.print.printOutput, kEscByte);
   WriteText(v.con, v.print.printOutput, sequence);
 }
 
-void WritePageHeader(Viewer& v) {
+void ShowPrintingBanner(Viewer& v) { ShowPrompt(v, "  PRINTING (press Esc to cancel)  "); }
+
+void WritePageHeader(PrintingViewer v) {
   TextChannel& out = v.print.printOutput;
   WriteNumber(v.con, out, v.vs.pageNumber, kHeaderNumberWidth);
   WriteText(v.con, out, ".");

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader/viewer_state.h"
+#include "printing/print_settings.h"
 
 namespace dv {
 
@@ -40,11 +40,13 @@ inline constexpr std::string_view kPrinterNotReady = "   PRINTER NOT READY   ";
 inline constexpr std::string_view kOutOfDiskSpace = "Out of disk space";
 
 // Walks the range, writes it to printOutput and closes printOutput at every end of the job.
-void RunPrintJob(Viewer& v, const PrintJob& job);
+void RunPrintJob(PrintingViewer v, const PrintJob& job);
 // Writes one document byte for the current target; outputFailed := a write failed.
-void EmitChar(Viewer& v, std::uint8_t byte);
+void EmitChar(PrintingViewer v, std::uint8_t byte);
 // ESC and the sequence when printer codes are on, else nothing.
-void EmitEscape(Viewer& v, std::string_view sequence);
-void WritePageHeader(Viewer& v);
+void EmitEscape(PrintingViewer v, std::string_view sequence);
+void WritePageHeader(PrintingViewer v);
+// The banner on row 25 while a job runs.
+void ShowPrintingBanner(Viewer& v);
 
 }  // namespace dv

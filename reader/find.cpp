@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "reader/input_field.h"
+#include "dialogue/input_field.h"
+#include "dialogue/questions.h"
+#include "dialogue/status_bar.h"
 #include "reader/markup_walk.h"
 #include "reader/page_view.h"
-#include "reader/status_bar.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -19,7 +20,6 @@ namespace {
 constexpr std::string_view kFindPrompt = "Find: ";
 constexpr std::string_view kSearchingText = "Searching . . . ";
 constexpr std::string_view kNotFoundText = "    NOT FOUND  ";
-constexpr std::uint8_t kPromptAttr = Attr(14, 1);
 constexpr std::uint8_t kSearchingAttr = Attr(15, 1);
 constexpr std::uint8_t kColourMatchAttr = Attr(10, 1);
 constexpr std::uint8_t kMonoMatchAttr = Attr(0, 7);
@@ -80,7 +80,7 @@ void FindText(Viewer& v) {
   ViewerState& s = v.vs;
   const bool repeat = s.key == 'R';
   if (!repeat) {
-    FastWrite(v.con, 1, 25, kPromptAttr, kFindPrompt);
+    ShowPrompt(v, kFindPrompt);
     std::string text = EditField(v, kFieldColumn, 25, v.g.searchText,
                                  static_cast<int>(kSearchTextMax), v.g.inputResult);
     if (text.size() > kSearchTextMax) text.resize(kSearchTextMax);
@@ -123,6 +123,8 @@ void HighlightMatch(Viewer& v, std::uint8_t matchAttr) {
     ++p;
   }
   const int row = s.foundLine + 1 < kMatchRow ? s.foundLine + 1 : kMatchRow;
+  // inputResult doubles as the highlighted row: never 0, so it also tells a later Repeat that the
+  // last search went ahead.
   v.g.inputResult = static_cast<std::uint16_t>(row);
   // Repaint the match's visible characters, passing over style codes and markers inside it.
   std::size_t painted = 0;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 

@@ -1,7 +1,7 @@
 // The help window.
 #pragma once
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 

@@ -3,12 +3,13 @@
 
 #include <array>
 
+#include "dialogue/key_input.h"
+#include "dialogue/status_bar.h"
 #include "reader/find.h"
 #include "reader/help.h"
 #include "reader/links.h"
 #include "reader/page_view.h"
-#include "reader/startup.h"
-#include "reader/status_bar.h"
+#include "reader/shutdown.h"
 #include "screen/pc_keys.h"
 
 namespace dv {
@@ -37,7 +38,7 @@ void MenuJump(Viewer& v) {
 }
 
 void Print(Viewer& v) {
-  if (!(v.g.printToPrinterAllowed || v.g.printToFileAllowed) || v.printDocument == nullptr) return;
+  if (!(v.g.printToPrinterAllowed || v.g.printToFileAllowed)) return;
   v.printDocument(v);
   ShowStatusBar(v);
 }
@@ -113,17 +114,6 @@ void ShowTopLine(Viewer& v, std::uint16_t t) {
 }
 
 }  // namespace
-
-std::uint8_t ReadKeyCode(Viewer& v) {
-  std::uint8_t c = NextKey(v.con);
-  if (c == 0) {
-    c = NextKey(v.con);
-    v.g.extendedKey = true;
-  } else {
-    v.g.extendedKey = false;
-  }
-  return c;
-}
 
 void KeyLoopStep(Viewer& v) {
   ShowPosition(v);

@@ -3,12 +3,10 @@
 
 #include <cstdint>
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 
-// One key: a character, or an extended key's scan code with extendedKey set.
-std::uint8_t ReadKeyCode(Viewer& v);
 // Shows the position, reads one key and acts on it. Esc ends the program through ShutDown.
 void KeyLoopStep(Viewer& v);
 [[noreturn]] void RunKeyLoop(Viewer& v);

@@ -4,9 +4,9 @@
 
 #include <string_view>
 
+#include "dialogue/status_bar.h"
 #include "reader/markup_walk.h"
 #include "reader/page_view.h"
-#include "reader/status_bar.h"
 
 namespace dv {
 
@@ -31,6 +31,8 @@ bool HasMenu(const Viewer& v) { return v.g.menuCount > 0; }
 
 void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
   ViewerState& s = v.vs;
+  // The target's digits are gathered in the search text, so following a link replaces the Find
+  // text: F then offers the digits, and a Repeat after an earlier search looks for them.
   std::string& digits = v.g.searchText;
   digits.clear();
   for (std::uint16_t p = static_cast<std::uint16_t>(markerPos + 1);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "image/document_image.h"
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 

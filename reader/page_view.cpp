@@ -1,6 +1,7 @@
 // The page view: the row renderer, page redraw, one-row scroll and the position indicator.
 #include "reader/page_view.h"
 
+#include "reader/markup_walk.h"
 #include "screen/cursor.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
@@ -24,7 +25,9 @@ void DrawRow(Viewer& v, std::uint8_t row) {
   Console& con = v.con;
   s.column = 1;
   if (row == 2) con.currentAttr = v.g.normalAttr;
-  // Past the last line a row is blank, except for the new top row of a scroll up.
+  // Past the last line a row is blank, except for the new top row of a scroll up. The renderer
+  // tells that row by the key the key loop last read (Up), not by an argument: a row drawn past
+  // the end right after Up shows its line.
   if (s.bottomLine + 1 > s.lineCount && s.key != pc_key::kUp) {
     FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
     ++s.bottomLine;
@@ -35,8 +38,7 @@ void DrawRow(Viewer& v, std::uint8_t row) {
   while (s.drawPos <= s.docEnd && s.doc[s.drawPos] != kCodeLineEnd) {
     const std::uint8_t c = s.doc[s.drawPos];
     if (c == kCodeLinkMarker) {
-      ++s.drawPos;
-      while (s.drawPos <= s.docEnd && IsDigit(s.doc[s.drawPos])) ++s.drawPos;
+      s.drawPos = PastMarkers(s.doc, s.drawPos, s.docEnd);
       continue;
     }
     if (IsStyleCode(c)) {

@@ -2,8 +2,7 @@
 // when it is not a terminal. Guards against a damaged image as start-up does.
 #include "reader/plain_text.h"
 
-
-#include "reader/viewer_state.h"
+#include "reader/markup_walk.h"
 #include "screen/cp437.h"
 
 namespace dv {
@@ -20,11 +19,11 @@ std::uint32_t AppendLine(const DocText& doc, std::uint32_t p, std::uint32_t docE
   std::string text;
   int column = 1 + leftMargin;
   while (p <= docEnd && doc[p] != kCodeLineEnd) {
-    const std::uint8_t c = doc[p++];
-    if (c == kCodeLinkMarker) {
-      while (p <= docEnd && IsDigit(doc[p])) ++p;
+    if (doc[p] == kCodeLinkMarker) {
+      p = PastMarkers(doc, static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(docEnd));
       continue;
     }
+    const std::uint8_t c = doc[p++];
     if (IsStyleCode(c) || column > kColumns) continue;
     if (c == kCodeTab) {
       const int width = column + 8 > kColumns + 1 ? kColumns + 1 - column : 8;

@@ -1,13 +1,13 @@
-// Reader start-up and shutdown: adapter class, colours, the header line, the line and menu
-// tables, the title bar, the first page; and the screen given back at Esc.
+// Reader start-up: adapter class, colours, the header line, the line and menu tables, the title
+// bar, the first page; then the key loop.
 #include "reader/startup.h"
 
 #include <algorithm>
 
+#include "dialogue/status_bar.h"
 #include "reader/colour_schemes.h"
 #include "reader/key_loop.h"
 #include "reader/page_view.h"
-#include "reader/status_bar.h"
 #include "screen/cursor.h"
 #include "screen/screen_layer.h"
 
@@ -15,7 +15,8 @@ namespace dv {
 
 namespace {
 
-// docLength outside 2 .. 10000 (a damaged image) is taken as the nearest valid length.
+// A damaged docLength is clamped to 1 .. 10000: 0 reads as 1 (an empty document, as 1 is) and
+// anything above 10000 as 10000, so nothing past the block is read.
 std::uint16_t SafeDocLength(const DocumentImageView& image) {
   return std::clamp<std::uint16_t>(image.DocLength(), 1, kDocTextSize);
 }
@@ -67,7 +68,7 @@ void BuildLineTable(Viewer& v) {
         s.docEnd = s.scanPos;
         break;
       }
-    } else if (k < 100 && c == kCodeLinkMarker && v.g.menuCount < kMenuMax) {
+    } else if (k <= kMenuLines && c == kCodeLinkMarker && v.g.menuCount < kMenuEntries) {
       ++v.g.menuCount;
       s.menuPos[v.g.menuCount] = s.scanPos;
     }
@@ -147,17 +148,6 @@ void StartReader(Viewer& v) {
 void RunReader(Viewer& v) {
   StartReader(v);
   RunKeyLoop(v);
-}
-
-void ShutDown(Viewer& v) {
-  Console& con = v.con;
-  RestoreBlink(con, v.g.adapterClass);
-  con.currentAttr = v.vs.savedAttr;
-  for (int row = 1; row <= kScreenRows; ++row)
-    FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
-  MoveCursor(con, 1, 1);
-  CursorOn(con);
-  ExitProgram(con, 0);
 }
 
 }  // namespace dv

@@ -1,7 +1,7 @@
-// Reader start-up and shutdown.
+// Reader start-up, and the run of the reader from start-up to the end.
 #pragma once
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 
@@ -14,6 +14,5 @@ void ScanHeader(Viewer& v);
 void BuildLineTable(Viewer& v);
 void DrawTitleBar(Viewer& v);
 void ApplyColourParameter(Viewer& v);
-[[noreturn]] void ShutDown(Viewer& v);
 
 }  // namespace dv

@@ -16,14 +16,15 @@ struct ScreenCell {
   bool operator==(const ScreenCell&) const = default;
 };
 
-// Row-major, 1-based columns and rows at the accessors; cell index = (row-1)*80 + (col-1).
+// The one cell addressing: row-major, 1-based columns and rows. A cell takes two bytes of video
+// memory (character, attribute), so its byte offset is twice its index.
+constexpr int CellIndex(int column, int row) { return (row - 1) * kScreenColumns + (column - 1); }
+
 struct ScreenBuffer {
   std::array<ScreenCell, kScreenCells> cells{};
 
-  ScreenCell& At(int column, int row) { return cells[(row - 1) * kScreenColumns + (column - 1)]; }
-  const ScreenCell& At(int column, int row) const {
-    return cells[(row - 1) * kScreenColumns + (column - 1)];
-  }
+  ScreenCell& At(int column, int row) { return cells[CellIndex(column, row)]; }
+  const ScreenCell& At(int column, int row) const { return cells[CellIndex(column, row)]; }
 };
 
 }  // namespace dv

@@ -2,8 +2,6 @@
 // in-memory screen.
 #include "screen/console.h"
 
-#include "screen/platform/pc_bios.h"
-
 namespace dv {
 
 namespace {

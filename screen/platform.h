@@ -8,34 +8,15 @@
 #include <string>
 
 #include "screen/cells.h"
+#include "screen/pc_hardware.h"
 
 namespace dv {
-
-class PcBios;
 
 // Ends the program: thrown by ExitProgram (and by platforms that must end at once), caught only
 // in main and in the test runner. scriptEnded marks a headless run whose key script ran out.
 struct ProgramExit {
   int code = 0;
   bool scriptEnded = false;
-};
-
-// The registers of a BIOS interrupt call.
-struct RegisterPack {
-  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, ds = 0, es = 0, flags = 0;
-
-  std::uint8_t Ah() const { return ax >> 8; }
-  std::uint8_t Al() const { return ax & 0xFF; }
-  std::uint8_t Bh() const { return bx >> 8; }
-  std::uint8_t Bl() const { return bx & 0xFF; }
-  std::uint8_t Ch() const { return cx >> 8; }
-  std::uint8_t Cl() const { return cx & 0xFF; }
-  void SetAh(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)); }
-  void SetAl(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00) | v); }
-  void SetBh(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0x00FF) | (v << 8)); }
-  void SetBl(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0xFF00) | v); }
-  void SetCh(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0x00FF) | (v << 8)); }
-  void SetCl(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0xFF00) | v); }
 };
 
 // An open output behind a TextChannel. Statuses: 0 success, otherwise an errno-style code.
@@ -82,7 +63,7 @@ class Platform {
   virtual void RequestFullRepaint() {}
 
   // The BIOS and port stand-in, which answers as the chosen adapter and printer would.
-  virtual PcBios& Bios() = 0;
+  virtual PcHardware& Bios() = 0;
 
   // The attribute of the cell under the cursor at start, before bit 7 is cleared.
   virtual std::uint8_t StartUpAttribute() = 0;

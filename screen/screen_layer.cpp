@@ -4,7 +4,7 @@
 namespace dv {
 
 std::uint16_t CellOffset(const Console& con, std::uint8_t column, std::uint8_t row) {
-  return static_cast<std::uint16_t>((row - 1) * 160 + (column - 1) * 2 + con.layer.outputOffset);
+  return static_cast<std::uint16_t>(CellIndex(column, row) * 2 + con.layer.outputOffset);
 }
 
 namespace {
@@ -27,7 +27,7 @@ void FastWrite(Console& con, int column, int row, std::uint8_t attr, std::string
   if (text.size() > kMaxString) text = text.substr(0, kMaxString);
   if (text.empty() || column < 1 || row < 1 || column > kScreenColumns || row > kScreenRows)
     return;
-  int index = (row - 1) * kScreenColumns + (column - 1);
+  int index = CellIndex(column, row);
   for (unsigned char c : text) {
     // The PC would store past the last cell; here a write stops at the end of the screen.
     if (index >= kScreenCells) break;

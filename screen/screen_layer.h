@@ -18,6 +18,7 @@ constexpr std::uint8_t Attr(std::uint8_t foreground, std::uint8_t background) {
   return static_cast<std::uint8_t>((background << 4) | foreground);
 }
 
+// The byte offset of a cell in video memory: rows of 160 bytes, from outputOffset.
 std::uint16_t CellOffset(const Console& con, std::uint8_t column, std::uint8_t row);
 
 // Stores the text's characters with the attribute into consecutive cells from (column, row),

@@ -20,13 +20,13 @@ std::optional<AdapterKind> ParseAdapterKind(std::string_view name);
 constexpr std::uint8_t kPrinterReadyStatus = 0x90;
 constexpr std::uint8_t kPrinterOfflineStatus = 0x08;  // I/O error, not selected
 
-class PcBios {
+class PcBios : public PcHardware {
  public:
   PcBios(AdapterKind kind, std::function<std::uint8_t()> printerStatus);
 
-  void Interrupt(std::uint8_t number, RegisterPack& regs);
-  void PortOut(std::uint16_t port, std::uint8_t value);
-  std::uint8_t PortIn(std::uint16_t port);
+  void Interrupt(std::uint8_t number, RegisterPack& regs) override;
+  void PortOut(std::uint16_t port, std::uint8_t value) override;
+  std::uint8_t PortIn(std::uint16_t port) override;
 
   AdapterKind Adapter() const { return kind_; }
   bool IsMono() const { return kind_ == AdapterKind::Mono; }

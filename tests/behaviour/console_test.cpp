@@ -14,6 +14,7 @@
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tests/support/headless_console.h"
+#include "tests/support/scratch_folder.h"
 
 namespace dv {
 namespace {
@@ -248,25 +249,15 @@ TEST(Console, ExtendedKeyIsZeroThenItsScanCode) {
 
 class Channels : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/dv_channels_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(folder + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return test::ReadFile(scratch.Path(name)); }
   HeadlessConfig Config(std::string printer = "") const {
     HeadlessConfig config;
     config.fileRoot = folder;
     config.printer = std::move(printer);
     return config;
   }
-  std::string folder;
+  test::ScratchFolder scratch;
+  const std::string folder = scratch.Path();
 };
 
 TEST_F(Channels, CreateWriteAndCloseAFile) {

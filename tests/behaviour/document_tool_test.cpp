@@ -16,6 +16,7 @@
 #include "image/image_block.h"
 #include "image/image_check.h"
 #include "image/mkdocview_cli.h"
+#include "tests/support/scratch_folder.h"
 
 namespace dv::test {
 namespace {
@@ -105,25 +106,11 @@ TEST(DocumentSource, ErrorsNameLineAndColumn) {
 // Runs mkdocview in a fresh folder holding the files named; the output streams are kept.
 class Mkdocview : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "mkdocview_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
+    WriteFile(Path(name), bytes);
   }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
 
   // A stand-in reader program: bytes around the image block of "x\r".
   std::string FakeReader() const {
@@ -149,7 +136,8 @@ class Mkdocview : public ::testing::Test {
     return program.substr(at + kOffsetDocText, length - 1);
   }
 
-  std::string dir_;
+  ScratchFolder folder_;
+  const std::string dir_ = folder_.Path();
   std::string out_;
   std::string err_;
 };

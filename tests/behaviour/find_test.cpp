@@ -2,6 +2,7 @@
 // end), where the page is placed, which cells the match is repainted on, and NOT FOUND.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_names.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {
@@ -167,7 +168,8 @@ TEST_P(FindMiss, FlashesNotFound) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, FindMiss,
                          ::testing::Values("40", "12", "34", "4", "nowa", "tabbed", "b bed",
-                                           "last "));
+                                           "last "),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 // The blank that pads the block after the document's last line end is not part of it.
 TEST(Find, NeverFindsThePaddingAfterTheDocument) {

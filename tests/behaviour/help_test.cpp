@@ -77,6 +77,8 @@ struct PrintLineCase {
   const char* text;
 };
 
+void PrintTo(const PrintLineCase& c, std::ostream* os) { *os << c.text; }
+
 class HelpPrintLine : public ::testing::TestWithParam<PrintLineCase> {};
 
 TEST_P(HelpPrintLine, NamesFileOutputOnlyWhenAllowed) {
@@ -93,7 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrintLineCase{'f', "<P>rint : to send text to printer OR file"},
                       PrintLineCase{'p', "<P>rint : to send text to printer"},
                       PrintLineCase{'#', "<P>rint : to send text to printer"},
-                      PrintLineCase{0, "<P>rint : to send text to printer"}));
+                      PrintLineCase{0, "<P>rint : to send text to printer"}),
+    [](const auto& info) -> std::string {
+      switch (info.param.flag) {
+        case 0: return "NoHeaderLine";
+        case '#': return "HeaderHash";
+        default: return std::string("Header_") + info.param.flag;
+      }
+    });
 
 struct AttrCase {
   AdapterKind adapter;
@@ -139,7 +148,16 @@ TEST_P(HelpAttributes, WindowTitleAndShadow) {
 INSTANTIATE_TEST_SUITE_P(Adapters, HelpAttributes,
                          ::testing::Values(AttrCase{AdapterKind::Vga, 0x1F, 0x1E},
                                            AttrCase{AdapterKind::Cga, 0x1F, 0x1E},
-                                           AttrCase{AdapterKind::Mono, 0x0F, 0x0E}));
+                                           AttrCase{AdapterKind::Mono, 0x0F, 0x0E}),
+                         [](const auto& info) -> std::string {
+                           switch (info.param.adapter) {
+                             case AdapterKind::Mono: return "Mono";
+                             case AdapterKind::Cga: return "Cga";
+                             case AdapterKind::Ega: return "Ega";
+                             case AdapterKind::Vga: return "Vga";
+                           }
+                           return "Unknown";
+                         });
 
 TEST(Help, AnyKeyClosesItAndNoKeyTypedInItActs) {
   HeadlessReader r(Document().Lines(60).Text());

@@ -1,6 +1,6 @@
 // The line input field: the first-key rule, editing keys and their limits, insert and overwrite,
 // how a field ends, the cursor while it is open, and the mode carried from field to field.
-#include "reader/input_field.h"
+#include "dialogue/input_field.h"
 
 #include <gtest/gtest.h>
 

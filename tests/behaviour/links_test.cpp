@@ -2,14 +2,15 @@
 // targets, Alt-0's placement of the menu, Alt-1 .. Alt-9, and the digits left for Find.
 #include <gtest/gtest.h>
 
+#include "tests/support/case_names.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {
 namespace {
 
 constexpr char kMarker = '\x0f';
-const std::string kAlt0 = Ext(0x81);
-std::string Alt(int n) { return Ext(static_cast<std::uint8_t>(0x77 + n)); }  // Alt-1 .. Alt-9
+const std::string kAlt0 = Ext(pc_key::kAlt0);
+std::string Alt(int n) { return Ext(static_cast<std::uint8_t>(pc_key::kAlt1 + n - 1)); }  // Alt-1 .. Alt-9
 
 // A link: label, style codes, marker, target line.
 std::string Link(char label, int target, std::string_view styles = "") {
@@ -133,7 +134,8 @@ TEST_P(InvalidTarget, BellAndMessageAndThePageStays) {
   EXPECT_EQ(r.RowText(25, 18, 35), "<F>ind, <R>epeat, ");
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, InvalidTarget, ::testing::Values("0", "", "151", "99999999999"));
+INSTANTIATE_TEST_SUITE_P(Targets, InvalidTarget, ::testing::Values("0", "", "151", "99999999999"),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 TEST(Links, LinkToTheLastLineShowsBlankRowsBelowIt) {
   HeadlessReader r(DocWith(60, {{2, Link('1', 60)}}));
@@ -194,6 +196,8 @@ struct MenuCase {
   int topLine;  // after Alt-0, from a page further down
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << "menu on line " << c.menuLine; }
+
 class ShowMenu : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(ShowMenu, PlacesTheMenuLine) {
@@ -206,7 +210,10 @@ TEST_P(ShowMenu, PlacesTheMenuLine) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ShowMenu,
                          ::testing::Values(MenuCase{20, 13}, MenuCase{3, 1}, MenuCase{8, 1},
-                                           MenuCase{9, 2}, MenuCase{99, 92}));
+                                           MenuCase{9, 2}, MenuCase{99, 92}),
+                         [](const auto& info) {
+                           return "OnLine" + std::to_string(info.param.menuLine);
+                         });
 
 TEST(Menu, AMarkerStartingItsLineIsShownOnRowTen) {
   HeadlessReader r(DocWith(150, {{30, std::string(1, kMarker) + "140 menu"}}));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/behaviour/print_support.h"
+#include "tests/support/case_names.h"
 
 namespace dv::test {
 
@@ -16,12 +17,10 @@ namespace {
 void RunDialog(HeadlessReader& r, std::string_view keys) {
   r.Platform().AddKeys(keys);
   try {
-    PrintDocument(r.View());
+    PrintDocument(r.Printing());
   } catch (const ProgramExit&) {
   }
 }
-
-std::string Body() { return Document().Lines(30).Text(); }
 
 struct PromptCase {
   const char* name;
@@ -29,6 +28,8 @@ struct PromptCase {
   std::string keys;    // the run stops at the next key read
   std::string prompt;  // row 25 from column 1
 };
+
+void PrintTo(const PromptCase& c, std::ostream* os) { *os << c.name; }
 
 class Prompts : public ::testing::TestWithParam<PromptCase> {};
 
@@ -79,7 +80,8 @@ TEST_P(EscEnds, NothingIsOpenedOrWritten) {
 INSTANTIATE_TEST_SUITE_P(Dialog, EscEnds,
                          ::testing::Values("p\x1b", "pp\x1b", "ppw\x1b", "ppw50\x1b",
                                            "ppw12\r\x1b", "pfw\x1b" "y\x1b", "pfwn\x1b",
-                                           "pfwnname\x1b"));
+                                           "pfwnname\x1b"),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 struct PageLengthCase {
   const char* name;
@@ -87,6 +89,8 @@ struct PageLengthCase {
   int accepted;       // 0: refused, the field comes back
   std::string shown;  // the field's text when it comes back
 };
+
+void PrintTo(const PageLengthCase& c, std::ostream* os) { *os << c.name; }
 
 class PageLengthEntry : public ::testing::TestWithParam<PageLengthCase> {};
 
@@ -170,9 +174,7 @@ TEST(Dialog, PrinterReadyTestsTheStatusBitsB8) {
       PcBios& bios;
     } statusPlatform(bios);
     Console con(statusPlatform);
-    const std::vector<std::uint8_t> image = MakeImage(Body());
-    Viewer v(con, image.data());
-    EXPECT_EQ(PrinterReady(v), c.ready) << "status " << int(c.status);
+    EXPECT_EQ(PrinterReady(con), c.ready) << "status " << int(c.status);
   }
 }
 
@@ -234,6 +236,8 @@ struct RefusedNameCase {
   const char* name;
   std::string keys;  // after "pfwn"
 };
+
+void PrintTo(const RefusedNameCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedName : public ::testing::TestWithParam<RefusedNameCase> {};
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/behaviour/print_support.h"
+#include "tests/support/case_names.h"
 
 namespace dv::test {
 namespace {
@@ -23,8 +24,8 @@ const std::string kWholeOnPrinter = "ppw\rny";  // for a document with the "f" f
 void ExpectFailedJob(HeadlessReader& r, const std::string& flash) {
   EXPECT_EQ(r.Platform().Bells(), 1);
   EXPECT_EQ(Flashes(r), std::vector<std::string>{flash});
-  EXPECT_FALSE(r.View().print.printOutput.stream) << "the output is closed";
-  EXPECT_TRUE(r.View().print.outputFailed);
+  EXPECT_FALSE(r.Print().printOutput.stream) << "the output is closed";
+  EXPECT_TRUE(r.Print().outputFailed);
   EXPECT_TRUE(StatusBarShown(r));
   r.Keys(kDown);
   EXPECT_EQ(r.View().vs.bottomLine, 24);
@@ -70,7 +71,8 @@ TEST_P(FailingCommand, IsAWriteFailure) {
 INSTANTIATE_TEST_SUITE_P(PrintFailure, FailingCommand,
                          ::testing::Values("|cat > /dev/null; exit 3", "|exit 0",
                                            "|exec 0<&-; sleep 0.2", "|no-such-command-here",
-                                           "|kill -9 $$"));
+                                           "|kill -9 $$"),
+                         [](const auto& info) { return ReadableName(info.param); });
 
 // A FIFO as the printer: its reader end, held by the test.
 class FifoPrinter {

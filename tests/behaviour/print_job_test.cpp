@@ -18,6 +18,8 @@ struct PagesCase {
   std::string expected;
 };
 
+void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
+
 class Pages : public ::testing::TestWithParam<PagesCase> {};
 
 TEST_P(Pages, PrinterGetsHeadersPagesAndClosingLineEnds) {
@@ -80,6 +82,8 @@ struct TranslationCase {
   std::string expected;  // what the body line becomes
   bool printer;
 };
+
+void PrintTo(const TranslationCase& c, std::ostream* os) { *os << c.name; }
 
 class Translation : public ::testing::TestWithParam<TranslationCase> {};
 
@@ -150,7 +154,7 @@ TEST(Print, EscDuringAFileJobLeavesTheBytesSoFar) {
   EXPECT_EQ(ReadFile(f.Path("out.txt")), PrintedLines(1, 5));
   EXPECT_TRUE(StatusBarShown(r));
   EXPECT_FALSE(r.Ended());
-  EXPECT_FALSE(r.View().print.printOutput.stream) << "the file is closed";
+  EXPECT_FALSE(r.Print().printOutput.stream) << "the file is closed";
 }
 
 // Keys that carry a 60-line Whole print with pauses to the end of page 1: the cancel check of

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/startup.h"
-#include "screen/cursor.h"
-#include "screen/screen_layer.h"
 #include "printing/print_dialog.h"
 #include "tests/behaviour/print_support.h"
 
@@ -60,30 +57,24 @@ class ScriptedOutputPlatform : public HeadlessPlatform {
 
 // The reader started as docview starts it, over the scripted platform.
 struct ScriptedReader {
-  explicit ScriptedReader(const std::string& doc) : image(MakeImage(doc)), con(platform), v(con, image.data()) {
-    StartConsole(con);
-    InitScreenLayer(con);
-    InitCursorLayer(con);
-    StartReader(v);
-  }
+  explicit ScriptedReader(const std::string& doc)
+      : ScriptedReader(std::make_unique<ScriptedOutputPlatform>(), doc) {}
   // P's keys are given to the dialog itself (without the P).
   void Print(std::string_view keys) {
     platform.AddKeys(keys);
     try {
-      PrintDocument(v);
+      PrintDocument(reader.Printing());
     } catch (const ProgramExit&) {
     }
   }
-  std::string Row25(int length) const {
-    std::string s;
-    for (int c = 1; c <= length; ++c) s.push_back(static_cast<char>(con.screen.At(c, 25).ch));
-    return s;
-  }
+  std::string Row25(int length) const { return reader.RowText(25, 1, length); }
 
-  ScriptedOutputPlatform platform;
-  std::vector<std::uint8_t> image;
-  Console con;
-  Viewer v;
+  ScriptedOutputPlatform& platform;
+  HeadlessReader reader;
+
+ private:
+  ScriptedReader(std::unique_ptr<ScriptedOutputPlatform> p, const std::string& doc)
+      : platform(*p), reader(std::move(p), doc) {}
 };
 
 std::vector<std::string> FlashTexts(const ScriptedOutputPlatform& p) {
@@ -106,7 +97,7 @@ TEST(PrintStreamFault, FailureAmongAMarkersStyleCodesEndsTheJob) {
   EXPECT_EQ(r.platform.written, "x");
   EXPECT_EQ(r.platform.Bells(), 1);
   EXPECT_EQ(FlashTexts(r.platform), std::vector<std::string>{"Out of disk space "});
-  EXPECT_TRUE(r.v.print.outputFailed);
+  EXPECT_TRUE(r.reader.Print().outputFailed);
 }
 
 TEST(PrintStreamFault, FailureFoundAtCloseIsOutOfDiskSpace) {
@@ -116,7 +107,7 @@ TEST(PrintStreamFault, FailureFoundAtCloseIsOutOfDiskSpace) {
   EXPECT_EQ(r.platform.written, PrintedLines(1, 5));
   EXPECT_EQ(r.platform.Bells(), 1);
   EXPECT_EQ(FlashTexts(r.platform), std::vector<std::string>{"Out of disk space "});
-  EXPECT_FALSE(r.v.print.printOutput.stream);
+  EXPECT_FALSE(r.reader.Print().printOutput.stream);
 }
 
 TEST(PrintStreamFault, PrinterFailureFoundAtCloseIsNotReady) {

@@ -310,7 +310,7 @@ std::vector<std::uint8_t> DamagedImage(const std::string& text, std::uint16_t do
 std::vector<std::string> EveryKey(bool print) {
   std::string keys = kEnd + kPgDn + kDown + " " + kUp + kUp + kPgUp + kHome + kEnd + kPgUp;
   keys += "f9" + kEnter + "rr" + "123456789";
-  for (std::uint8_t scan = 0x78; scan <= 0x81; ++scan) keys += Ext(scan);
+  for (std::uint8_t scan = pc_key::kAlt1; scan <= pc_key::kAlt0; ++scan) keys += Ext(scan);
   std::vector<std::string> scripts = {keys, kF1 + "x", kEnd, kF1 + "x"};
   if (print) scripts.insert(scripts.end(), {"pfwy" + kEnter, "pfsnOUT2" + kEnter});
   return scripts;

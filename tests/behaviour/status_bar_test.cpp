@@ -1,5 +1,5 @@
 // Row 25: the key summary, the print entry, the position indicator and the flashed message.
-#include "reader/status_bar.h"
+#include "dialogue/status_bar.h"
 
 #include <gtest/gtest.h>
 

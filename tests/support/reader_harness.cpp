@@ -10,7 +10,9 @@
 
 namespace dv::test {
 
-std::string Ext(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+std::string Ext(std::uint8_t scan) {
+  return std::string(1, static_cast<char>(pc_key::kExtendedPrefix)) + static_cast<char>(scan);
+}
 
 Document& Document::Header(char flag, std::string_view title) {
   text_.insert(0, std::string(1, flag) + std::string(title) + "\r");
@@ -57,11 +59,21 @@ HeadlessReader::HeadlessReader(std::string_view docText, RunOptions options)
 HeadlessReader::HeadlessReader(std::vector<std::uint8_t> image, RunOptions options)
     : image_(std::move(image)) {
   platform_ = std::make_unique<HeadlessPlatform>(options.platform);
+  Start(options.arguments);
+}
+
+HeadlessReader::HeadlessReader(std::unique_ptr<HeadlessPlatform> platform,
+                               std::string_view docText, RunOptions options)
+    : image_(MakeImage(docText, options.image)), platform_(std::move(platform)) {
+  Start(options.arguments);
+}
+
+void HeadlessReader::Start(const std::vector<std::string>& arguments) {
   console_ = std::make_unique<Console>(*platform_);
   std::vector<const char*> argv{"docview"};
-  for (const std::string& a : options.arguments) argv.push_back(a.c_str());
-  viewer_ = std::make_unique<Viewer>(*console_, image_.data());
-  viewer_->printDocument = PrintDocument;
+  for (const std::string& a : arguments) argv.push_back(a.c_str());
+  viewer_ = std::make_unique<Viewer>(*console_, image_.data(),
+                                     [this](Viewer& v) { PrintDocument({v, print_}); });
   try {
     StartConsole(*console_, static_cast<int>(argv.size()), argv.data());
     InitScreenLayer(*console_);

@@ -7,19 +7,25 @@
 #include <string_view>
 #include <vector>
 
-#include "reader/viewer_state.h"
+#include "printing/print_settings.h"
 #include "screen/console.h"
+#include "screen/pc_keys.h"
 #include "screen/platform/headless_platform.h"
+#include "viewer/viewer_state.h"
 
 namespace dv::test {
 
 // The bytes of an extended key: 0 and the scan code.
 std::string Ext(std::uint8_t scan);
-inline const std::string kUp = Ext(0x48), kDown = Ext(0x50), kPgUp = Ext(0x49),
-                         kPgDn = Ext(0x51), kHome = Ext(0x47), kEnd = Ext(0x4F),
-                         kLeft = Ext(0x4B), kRight = Ext(0x4D), kIns = Ext(0x52),
-                         kDel = Ext(0x53), kF1 = Ext(0x3B);
-inline const std::string kEsc = "\x1b", kEnter = "\r";
+// The key scripts of the keys the tests press most, from the PC key codes.
+inline const std::string kUp = Ext(pc_key::kUp), kDown = Ext(pc_key::kDown),
+                         kPgUp = Ext(pc_key::kPgUp), kPgDn = Ext(pc_key::kPgDn),
+                         kHome = Ext(pc_key::kHome), kEnd = Ext(pc_key::kEnd),
+                         kLeft = Ext(pc_key::kLeft), kRight = Ext(pc_key::kRight),
+                         kIns = Ext(pc_key::kIns), kDel = Ext(pc_key::kDel),
+                         kF1 = Ext(pc_key::kF1);
+inline const std::string kEsc(1, static_cast<char>(pc_key::kEsc)),
+    kEnter(1, static_cast<char>(pc_key::kEnter));
 
 // Builds document text line by line; every line ends with CR.
 class Document {
@@ -57,6 +63,9 @@ class HeadlessReader {
   // Starts the program as docview's main does (console, screen layer, cursor, reader start-up).
   explicit HeadlessReader(std::string_view docText, RunOptions options = {});
   HeadlessReader(std::vector<std::uint8_t> image, RunOptions options);
+  // Over a platform of the test's own (options.platform is not used).
+  HeadlessReader(std::unique_ptr<HeadlessPlatform> platform, std::string_view docText,
+                 RunOptions options = {});
 
   // Adds key bytes and runs the key loop until they are used up or the program ends.
   HeadlessReader& Keys(std::string_view bytes);
@@ -75,10 +84,15 @@ class HeadlessReader {
   Console& Con() { return *console_; }
   Viewer& View() { return *viewer_; }
   const Viewer& View() const { return *viewer_; }
+  PrintSettings& Print() { return print_; }
+  // The reader as the print dialog and the output engine see it.
+  PrintingViewer Printing() { return {*viewer_, print_}; }
 
  private:
+  void Start(const std::vector<std::string>& arguments);
   void Run(void (*step)(Viewer&));
   std::vector<std::uint8_t> image_;
+  PrintSettings print_;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Viewer> viewer_;

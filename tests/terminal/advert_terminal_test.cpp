@@ -14,6 +14,7 @@
 #include "advert/advert.h"
 #include "screen/cp437.h"
 #include "tools/pty_driver/pty_terminal.h"
+#include "tests/support/scratch_folder.h"
 
 namespace dv::test {
 namespace {
@@ -240,9 +241,8 @@ TEST(AdvertTerminal, AClosedPipeIsAWriteFailureNotASilentDeath) {
 
 // Written to a file, the frames still draw the whole picture when the file reaches a terminal.
 TEST(AdvertTerminal, OutputThatIsNotATerminalGetsTheFramesAnyway) {
-  char pattern[] = "/tmp/dv_advert_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::string file = std::string(pattern) + "/frames";
+  ScratchFolder folder;
+  const std::string file = folder.Path("frames");
   PtyOptions options = Fast();
   options.stdoutFile = file;
   {
@@ -254,7 +254,6 @@ TEST(AdvertTerminal, OutputThatIsNotATerminalGetsTheFramesAnyway) {
   EXPECT_EQ(view.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
   EXPECT_EQ(view.RowTrimmed(17), Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sITE!");
   EXPECT_EQ(view.Cell(32, 17).fg, Xterm256Rgb(207));
-  std::filesystem::remove_all(pattern);
 }
 
 // Colours and glyphs follow what the terminal can show.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/support/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tools/pty_driver/pty_terminal.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {

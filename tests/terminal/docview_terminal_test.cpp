@@ -6,7 +6,7 @@
 
 #include "screen/pc_palette.h"
 #include "tools/pty_driver/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tools/pty_driver/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {
@@ -35,7 +35,7 @@ class MkdocviewTerminal : public StampedDocviewTest {
 };
 
 TEST_F(MkdocviewTerminal, BuiltDocviewHoldsTheImageMarkerOnce) {
-  const std::string program = ReadAll(BinPath("docview"));
+  const std::string program = ReadFile(BinPath("docview"));
   ASSERT_FALSE(program.empty());
   const std::size_t first = program.find("ZZZZZ");
   ASSERT_NE(first, std::string::npos);
@@ -54,7 +54,7 @@ TEST_F(MkdocviewTerminal, ShippedDocviewWritesItsManualWhenOutputIsNoTerminal) {
   PtyTerminal t(BinPath("docview"), {}, options);
   ASSERT_TRUE(t.Started());
   EXPECT_EQ(t.WaitExit(), 0);
-  const std::string text = ReadAll(Path("manual.txt"));
+  const std::string text = ReadFile(Path("manual.txt"));
   EXPECT_NE(text.find("DOCVIEW, a reader for the one document built into it\n"), std::string::npos);
   EXPECT_NE(text.find("        1. Moving through the text\n"), std::string::npos);
   EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -96,7 +96,7 @@ TEST_F(MkdocviewTerminal, StampedProgramShowsTheNewDocument) {
     PtyTerminal t(Path("mine"), {}, options);
     ASSERT_TRUE(t.Started());
     EXPECT_EQ(t.WaitExit(), 0);
-    EXPECT_EQ(ReadAll(Path("mine.out")),
+    EXPECT_EQ(ReadFile(Path("mine.out")),
               "First line, with bold text.\n"
               "        Gr\u00FC\u00DFe \u2591\n"
               "Go to 1 the end.\n"

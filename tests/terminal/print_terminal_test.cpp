@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tools/pty_driver/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {
@@ -89,7 +89,7 @@ TEST_F(PrintTerminal, WholeDocumentToThePrinterDestination) {
   expected += "\f" + PageHeader(2);
   for (int k = 55; k <= kLines; ++k) expected += PrinterLine(k);
   expected += LineEnds(60 - (kLines - 54));
-  EXPECT_EQ(ReadAll(dir_ + "/printer.out"), expected);
+  EXPECT_EQ(ReadFile(dir_ + "/printer.out"), expected);
 
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
@@ -107,7 +107,7 @@ TEST_F(PrintTerminal, ExportToAFileThenRefuseToOverwriteIt) {
   WaitForStatusBar(t);
   std::string expected;
   for (int k = 1; k <= kLines; ++k) expected += FileLine(k);
-  EXPECT_EQ(ReadAll(dir_ + "/export.txt"), expected);
+  EXPECT_EQ(ReadFile(dir_ + "/export.txt"), expected);
 
   // The same name again: the question, and N leaves the file as it was.
   t.Send("p");
@@ -117,7 +117,7 @@ TEST_F(PrintTerminal, ExportToAFileThenRefuseToOverwriteIt) {
   Answer(t, "Send to file: OUTFILE", "export.txt\r");
   Answer(t, "File already exists.  Overwrite ? (Y/N) ", "n");
   WaitForStatusBar(t);
-  EXPECT_EQ(ReadAll(dir_ + "/export.txt"), expected);
+  EXPECT_EQ(ReadFile(dir_ + "/export.txt"), expected);
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/printer.out"));
 
   t.Send("\x1b");

@@ -8,7 +8,8 @@
 
 #include "docview_version.h"
 #include "tools/pty_driver/pty_terminal.h"
-#include "tests/support/stamped_docview.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_P(ProgramArguments, AnswerOnStandardOutputWhenItIsAFile) {
   PtyTerminal t(BinPath(c.program), c.args, options);
   ASSERT_TRUE(t.Started());
   EXPECT_EQ(t.WaitExit(), c.exitCode);
-  const std::string out = ReadAll(options.stdoutFile);
+  const std::string out = ReadFile(options.stdoutFile);
   EXPECT_EQ(c.stdoutWhole ? out : out.substr(0, c.stdoutStart.size()), c.stdoutStart) << out;
   EXPECT_EQ(t.Output(), OnTerminal(c.stderrText));  // standard error is the terminal
 }

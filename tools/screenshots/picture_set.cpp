@@ -52,8 +52,8 @@ std::vector<PictureSpec> MakeSpecs() {
 }
 
 void RunDocview(Console& con, HeadlessPlatform& platform, const PictureSpec& spec) {
-  Viewer viewer(con, BuiltInImage());
-  viewer.printDocument = PrintDocument;
+  PrintSettings print;
+  Viewer viewer(con, BuiltInImage(), [&print](Viewer& v) { PrintDocument({v, print}); });
   std::vector<const char*> argv{"docview"};
   for (const std::string& a : spec.arguments) argv.push_back(a.c_str());
   platform.AddKeys(spec.keys);

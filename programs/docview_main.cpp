@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     Console con(*platform);
-    Viewer viewer(con, image);
-    viewer.printDocument = PrintDocument;
+    PrintSettings print;
+    Viewer viewer(con, image, [&print](Viewer& v) { PrintDocument({v, print}); });
     try {
       StartConsole(con, argc, argv);
       InitScreenLayer(con);

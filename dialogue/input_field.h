@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 

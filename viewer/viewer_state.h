@@ -1,22 +1,23 @@
 // The reader's state: the ViewerState record and the reader-wide settings and flags, all in
-// structs that the program (or a test) creates afresh and hands to every reader operation.
+// structs that the program (or a test) creates afresh and hands to every reader operation, to the
+// status-row dialogue and to printing.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "image/document_image.h"
-#include "reader/history.h"
+#include "viewer/history.h"
 #include "screen/console.h"
 
 namespace dv {
 
 constexpr std::uint16_t kLineTableSize = 7000;
 constexpr std::uint16_t kLineTableSentinel = 0xFFF0;
-constexpr std::uint16_t kMaxBodyLines = 6998;
 constexpr std::size_t kSearchTextMax = 28;
-constexpr std::uint8_t kMenuMax = 9;
 
 // The document text with 1-based positions: doc[p] is byte p - 1 of docText. Positions outside
 // 1 .. 10000 read as blanks, so no damaged image can make the reader read outside the block.
@@ -50,7 +51,7 @@ struct ViewerState {
   bool searching = false;
   std::uint8_t pageLength = 66;
   // Entries 1 .. 9 are used.
-  std::array<std::uint16_t, kMenuMax + 1> menuPos{};
+  std::array<std::uint16_t, kMenuEntries + 1> menuPos{};
   // Position of the first character of the last match, recorded when the match began.
   std::uint16_t matchStart = 0;
   // The top lines the page jumped away from, for Back and Forward.
@@ -71,28 +72,24 @@ struct ReaderGlobals {
   bool insertMode = true;
   std::string searchText;
   std::string searchPattern;
+  // The outcome of the last input field (1 Enter, 0 Esc); after a match Find stores the
+  // highlighted row in it, never 0, so Repeat goes on after a match.
   std::uint16_t inputResult = 0;
   std::int32_t colourParameter = 0;
   int parseCode = 0;
   bool extendedKey = false;
 };
 
-// The print and export flags that live for the whole run, and the print output channel.
-struct PrintSettings {
-  bool outputToFile = false;
-  bool screenOnly = false;
-  bool sendPrinterCodes = true;
-  bool sendStyleToFile = true;
-  bool outputFailed = false;
-  TextChannel printOutput;
-};
-
 struct Viewer;
 using ViewerAction = void (*)(Viewer&);
+// What P does where the header line allows printing: the program's main gives the print dialog,
+// which lives in a library above the reader.
+using PrintAction = std::function<void(Viewer&)>;
 
 // Everything a reader operation works on.
 struct Viewer {
-  Viewer(Console& c, const std::uint8_t* imageBlock) : con(c), image{imageBlock} {}
+  Viewer(Console& c, const std::uint8_t* imageBlock, PrintAction printAction)
+      : con(c), image{imageBlock}, printDocument(std::move(printAction)) {}
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
@@ -100,9 +97,7 @@ struct Viewer {
   DocumentImageView image;
   ViewerState vs;
   ReaderGlobals g;
-  PrintSettings print;
-  // P's action. Printing lives in its own library above the reader; the program sets this.
-  ViewerAction printDocument = nullptr;
+  const PrintAction printDocument;
 };
 
 }  // namespace dv

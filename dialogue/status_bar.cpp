@@ -1,5 +1,5 @@
 // The key summary on row 25 and the two-second message flash.
-#include "reader/status_bar.h"
+#include "dialogue/status_bar.h"
 
 #include <string>
 

@@ -7,21 +7,18 @@
 #include <string>
 #include <string_view>
 
-namespace dv::test {
+#include "tests/support/scratch_folder.h"
 
-std::string ReadAll(const std::string& path);
+namespace dv::test {
 
 class StampedDocviewTest : public ::testing::Test {
  protected:
-  // Makes the scratch folder dir_.
-  void SetUp() override;
-  // Removes dir_ with everything in it.
-  void TearDown() override;
   // Writes the raw document bytes to dir_/document.txt and stamps them into dir_/docview
   // (program_). Call through ASSERT_NO_FATAL_FAILURE.
   void Stamp(std::string_view rawDocument);
 
-  std::string dir_;
+  ScratchFolder folder_;
+  const std::string dir_ = folder_.Path();
   std::string program_;
 };
 

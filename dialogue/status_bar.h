@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "reader/viewer_state.h"
+#include "viewer/viewer_state.h"
 
 namespace dv {
 
+// Row 25: the status bar, and the prompts, fields and messages written over its start.
+constexpr int kStatusRow = 25;
 constexpr std::uint8_t kFlashAttr = 0xF0;
 constexpr std::uint32_t kFlashMs = 2000;
 

@@ -1,5 +1,5 @@
 // The stamped-docview fixture.
-#include "tests/support/stamped_docview.h"
+#include "tests/terminal/stamped_docview.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,24 +12,6 @@
 #include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void StampedDocviewTest::SetUp() {
-  std::string pattern = ::testing::TempDir() + "docview_test_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
-}
-
-void StampedDocviewTest::TearDown() {
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
 
 void StampedDocviewTest::Stamp(std::string_view rawDocument) {
   const std::string source = dir_ + "/document.txt";

@@ -1,11 +1,11 @@
 // The one-line input field: a text of at most maxLength characters edited in maxLength cells,
 // with insert and overwrite modes, ended by Enter (outcome 1) or Esc (outcome 0).
-#include "reader/input_field.h"
+#include "dialogue/input_field.h"
 
 #include <algorithm>
 #include <array>
 
-#include "reader/key_loop.h"
+#include "dialogue/key_input.h"
 #include "screen/cursor.h"
 #include "screen/pc_keys.h"
 #include "screen/screen_layer.h"
@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::uint8_t kFieldAttr = Attr(15, 1);  // white on blue on every adapter
 
+// The field ends on the code alone, extended or not: an extended 1Bh (Alt-]) ends it as Esc does
+// (outcome 0) but keeps the edited text, for only the character Esc gives back the offered text.
 constexpr bool IsFieldEndKey(std::uint8_t c) { return c == pc_key::kEnter || c == pc_key::kEsc; }
 
 // The working state of one open field.

@@ -1,5 +1,5 @@
 // The history of page positions: two fixed stacks, Back's and Forward's.
-#include "reader/history.h"
+#include "viewer/history.h"
 
 #include <algorithm>
 
