@@ -15,6 +15,7 @@
 #include "image/document_source.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
+#include "image/markup_notation.h"
 #include "image/mkdocview_cli.h"
 
 namespace dv::test {
@@ -125,11 +126,28 @@ class Mkdocview : public ::testing::Test {
     return s.str();
   }
 
-  // A stand-in reader program: bytes around the image block of "x\r".
+  // A stand-in reader program: an ELF header whose one loaded segment is the whole file, and
+  // the image block of "x\r" at offset 1000.
   std::string FakeReader() const {
     const std::vector<std::uint8_t> x = {'x', 13};
     const ImageBlock block = MakeImageBlock(x, {});
-    return std::string(1000, '\x7F') + std::string(block.begin(), block.end()) + std::string(500, 'E');
+    std::string program = std::string(1000, '\0') + std::string(block.begin(), block.end()) +
+                          std::string(500, 'E');
+    SetElfHeader(program, program.size());
+    return program;
+  }
+
+  // A 64-bit ELF header with one program header, a loaded segment of segmentSize bytes.
+  static void SetElfHeader(std::string& program, std::uint64_t segmentSize) {
+    const auto put = [&](std::size_t at, std::uint64_t value, int size) {
+      for (int i = 0; i < size; ++i) program[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    program.replace(0, 6, "\x7F" "ELF\x02\x01");
+    put(32, 64, 8);  // program headers at 64
+    put(54, 56, 2);  // one of 56 bytes
+    put(56, 1, 2);
+    put(64, 1, 4);   // a loaded segment
+    put(64 + 32, segmentSize, 8);
   }
 
   int Run(std::vector<std::string> args) {
@@ -214,8 +232,7 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
       {"title tabs count 8", "p" + std::string(10, '\t') + "\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
       {"conversion error", "ok\nab\u20AC\n", {}, "F:2:3: U+20AC '\u20AC' has no code page 437 form\n"},
       {"two faults", std::string(81, 'a') + "\nb\\q\n", {},
-       "F:2:2: a backslash starts an escape: \\xHH for the byte HH, \\\\ for a backslash\n"
-       "F:1: line is 81 columns wide; at most 80 fit\n"},
+       "F:2:2: " + std::string(BadEscapeMessage()) + "\nF:1: line is 81 columns wide; at most 80 fit\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +286,7 @@ TEST_F(Mkdocview, WarnsAboutLinksThatGoNowhereAndStillWrites) {
   EXPECT_EQ(err_, f + ":2: warning: menu entry 1 (Alt-1) has no line number after its marker\n" +
                       f + ":3: warning: menu entry 2 (Alt-2) points to line 0, which is not a body line\n" +
                       f + ":11: warning: link points to line 99, beyond the last body line (11)\n" +
+                      f + ":12: warning: link has a line number of 30 digits; the reader reads only the first 28\n" +
                       f + ":12: warning: link points to a line, beyond the last body line (11)\n");
   EXPECT_TRUE(fs::exists(Path("out")));
   EXPECT_EQ(Run({"--check", Path("doc.txt")}), 0);
