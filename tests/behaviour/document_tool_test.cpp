@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -514,12 +515,16 @@ TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
   std::ostringstream out, err;
   ASSERT_EQ(RunMkdocview({"--check", path}, "", out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find("9 menu entries"), std::string::npos) << out.str();
 
   std::ifstream in(path, std::ios::binary);
   std::ostringstream file;
   file << in.rdbuf();
-  const std::string doc = Bytes(ConvertDocument(file.str(), SourceMode::Text).bytes);
+  const ConvertedDocument converted = ConvertDocument(file.str(), SourceMode::Text);
+  const std::string doc = Bytes(converted.bytes);
   ASSERT_TRUE(doc[0] == 'f');
+  // Every link of the manual names its target; none is written as a number.
+  EXPECT_EQ(static_cast<std::size_t>(std::count(doc.begin(), doc.end(), '\x0F')), converted.links.size());
   std::vector<std::string> lines;  // lines[n] is body line n
   std::size_t start = 0;
   for (std::size_t p; (p = doc.find('\r', start)) != std::string::npos; start = p + 1)
