@@ -170,7 +170,9 @@ std::optional<std::string> ReadNamed(const std::string& what, const std::string&
   std::size_t tooLarge = 0;
   std::optional<std::string> data = ReadFileLimited(path, limit, error, tooLarge);
   if (tooLarge != 0) {
-    err << "mkdocview: " << path << " has " << tooLarge
+    err << "mkdocview: " << path
+        << (tooLarge == kSizeUnknown ? " holds more than " + std::to_string(limit)
+                                     : " has " + std::to_string(tooLarge))
         << " bytes, far more than a document image holds (" << kMaxDocumentBytes
         << "); a file of more than " << limit << " bytes is not read\n";
   } else if (!data) {

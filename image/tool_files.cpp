@@ -68,7 +68,7 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
     if (n == 0) break;
     data.append(buffer, static_cast<std::size_t>(n));
     if (data.size() > limit) {  // a pipe or a file that grew: stop at the limit
-      tooLarge = data.size();
+      tooLarge = kSizeUnknown;
       ::close(fd);
       return std::nullopt;
     }

@@ -10,7 +10,9 @@
 namespace dv {
 
 // The whole file, or nothing with `error` set to the system's message ("Is a directory", ...).
-// A file of more than `limit` bytes is refused unread, with `tooLarge` set to its size.
+// A file of more than `limit` bytes is refused unread, with `tooLarge` set to its size (or to
+// kSizeUnknown when a stream had more than that).
+constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
                                            std::string& error, std::size_t& tooLarge);
 
