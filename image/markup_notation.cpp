@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "image/document_image.h"
+#include "screen/console.h"
 
 namespace dv {
 
@@ -21,11 +22,8 @@ constexpr ShortEscape kShortEscapes[] = {
     {'I', kCodeItalicOff},   {'\\', '\\'},
 };
 
-std::optional<std::uint8_t> HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
 Escape Fail(std::string message) {
@@ -79,16 +77,13 @@ Escape ReadEscape(std::string_view s, std::size_t i) {
       return out;
     }
   }
-  if (c == 'x' && i + 3 < s.size()) {
-    const std::optional<std::uint8_t> high = HexValue(s[i + 2]);
-    const std::optional<std::uint8_t> low = HexValue(s[i + 3]);
-    if (high && low) {
-      Escape out;
-      out.kind = EscapeKind::Byte;
-      out.byte = static_cast<std::uint8_t>(*high * 16 + *low);
-      out.length = 4;
-      return out;
-    }
+  if (c == 'x' && i + 3 < s.size() && IsHexDigit(s[i + 2]) && IsHexDigit(s[i + 3])) {
+    int position = 0;
+    Escape out;
+    out.kind = EscapeKind::Byte;
+    out.byte = static_cast<std::uint8_t>(TextToNumber("$" + std::string(s.substr(i + 2, 2)), position));
+    out.length = 4;
+    return out;
   }
   if (c == '#') return Named(s, i + 2, EscapeKind::Anchor, 0);
   if (c == '>') return Named(s, i + 2, EscapeKind::Link, 0);

@@ -321,6 +321,10 @@ TEST_F(Mkdocview, UsageErrorsAndHelp) {
   EXPECT_NE(out_.find("\\xHH"), std::string::npos);
   EXPECT_NE(out_.find("FILE:LINE"), std::string::npos);
   EXPECT_NE(out_.find("--raw"), std::string::npos);
+  // The notation, with an example of a link and its anchor.
+  for (const char* form : {"\\#[name]", "\\1[name]", "\\>[name]", "\\b \\B", "\\2[find]", "\\#[find]",
+                           "--extract", "--view", "--links", "--transliterate"})
+    EXPECT_NE(out_.find(form), std::string::npos) << form;
 }
 
 TEST_F(Mkdocview, ReaderWithoutOrWithTwoMarkersIsRefused) {
