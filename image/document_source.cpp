@@ -1,12 +1,16 @@
 // Document file to document bytes. A text file is read as UTF-8 when all of it is valid UTF-8,
-// and as code page 437 bytes otherwise; its line ends become CR and its escapes become bytes.
+// and as code page 437 bytes otherwise (with a warning); its line ends become CR, its escapes
+// become bytes and its named links line numbers.
 #include "image/document_source.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "image/anchors.h"
 #include "image/document_image.h"
+#include "image/markup_notation.h"
+#include "image/transliteration.h"
 #include "screen/cp437.h"
 
 namespace dv {
@@ -44,20 +48,14 @@ Decoded DecodeUtf8(std::string_view s, std::size_t i) {
   return {cp, length};
 }
 
-bool IsValidUtf8(std::string_view s) {
+// The index of the first byte that starts no valid UTF-8 sequence, or the size when all is valid.
+std::size_t FirstInvalidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Decoded d = DecodeUtf8(s, i);
-    if (d.length == 0) return false;
+    if (d.length == 0) return i;
     i += d.length;
   }
-  return true;
-}
-
-std::optional<std::uint8_t> HexValue(char c) {
-  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<std::uint8_t>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<std::uint8_t>(c - 'A' + 10);
-  return std::nullopt;
+  return s.size();
 }
 
 // Bytes that are markup in the body. Their glyphs cannot be typed as characters there: the
@@ -86,17 +84,53 @@ std::string EscapeOf(std::uint8_t b) {
 
 class TextConverter {
  public:
-  TextConverter(std::string_view file, ConvertedDocument& out) : s_(file), out_(out) {}
+  TextConverter(std::string_view file, const ConvertOptions& options, ConvertedDocument& out)
+      : s_(file), options_(options), out_(out) {}
 
   void Run() {
-    out_.readAsUtf8 = IsValidUtf8(s_);
+    const std::size_t invalid = FirstInvalidUtf8(s_);
+    out_.readAsUtf8 = invalid == s_.size();
+    if (!out_.readAsUtf8) NotUtf8(invalid);
     std::size_t i = 0;
     if (out_.readAsUtf8 && s_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte order mark
     while (i < s_.size()) i = Step(i);
-    if (!out_.bytes.empty() && out_.bytes.back() != kCodeLineEnd) Emit(kCodeLineEnd);
+    const bool anchorAtEnd = !out_.anchors.empty() && out_.anchors.back().at == out_.bytes.size();
+    if ((!out_.bytes.empty() && out_.bytes.back() != kCodeLineEnd) || anchorAtEnd) Emit(kCodeLineEnd);
+    for (const Counted& c : transliterated_) {
+      out_.warnings.push_back({c.first.line, c.first.column,
+                               "--transliterate wrote " + std::to_string(c.count) + " " +
+                                   std::string(c.count == 1 ? c.kind.kind : c.kind.kinds) +
+                                   " as ASCII; the first is here"});
+    }
   }
 
  private:
+  struct Counted {
+    Transliteration kind;
+    std::size_t count;
+    SourceError first;
+  };
+
+  void NotUtf8(std::size_t invalid) {
+    std::uint32_t line = 1;
+    std::uint32_t column = 1;
+    for (std::size_t i = 0; i < invalid;) {
+      const char c = s_[i];
+      if (c == '\r' || c == '\n') {
+        ++line;
+        column = 1;
+        i += (c == '\r' && i + 1 < invalid && s_[i + 1] == '\n') ? 2 : 1;
+        continue;
+      }
+      ++column;
+      i += DecodeUtf8(s_, i).length;
+    }
+    char byte[8];
+    std::snprintf(byte, sizeof byte, "%02X", static_cast<std::uint8_t>(s_[invalid]));
+    out_.warnings.push_back({line, column, std::string("the file is not valid UTF-8 (byte ") + byte +
+                                               " here), so all of it is read as code page 437"});
+  }
+
   // Converts the character at i; returns the index of the next one.
   std::size_t Step(std::size_t i) {
     const char c = s_[i];
@@ -106,7 +140,7 @@ class TextConverter {
       column_ = 1;
       return (c == '\r' && i + 1 < s_.size() && s_[i + 1] == '\n') ? i + 2 : i + 1;
     }
-    if (c == '\\') return Escape(i);
+    if (c == '\\') return Backslash(i);
     if (!out_.readAsUtf8) {
       Emit(static_cast<std::uint8_t>(c));
       ++column_;
@@ -118,24 +152,31 @@ class TextConverter {
     return i + d.length;
   }
 
-  std::size_t Escape(std::size_t i) {
-    if (i + 1 < s_.size() && s_[i + 1] == '\\') {
-      Emit('\\');
-      column_ += 2;
-      return i + 2;
+  std::size_t Backslash(std::size_t i) {
+    const Escape e = ReadEscape(s_, i);
+    switch (e.kind) {
+      case EscapeKind::Byte:
+        Emit(e.byte);
+        break;
+      case EscapeKind::Anchor:
+        out_.anchors.push_back({e.name, out_.bytes.size(), line_, column_});
+        break;
+      case EscapeKind::Link:
+        if (e.label != 0) {  // the label shown in the highlight colour
+          Emit(kCodeBoldOn);
+          Emit(e.label);
+          Emit(kCodeBoldOff);
+        }
+        Emit(kCodeLinkMarker);
+        out_.links.push_back({e.name, out_.bytes.size(), line_, column_});
+        break;
+      case EscapeKind::Error:
+        Error(e.message);
+        ++column_;
+        return i + 1;
     }
-    if (i + 3 < s_.size() && s_[i + 1] == 'x') {
-      const std::optional<std::uint8_t> high = HexValue(s_[i + 2]);
-      const std::optional<std::uint8_t> low = HexValue(s_[i + 3]);
-      if (high && low) {
-        Emit(static_cast<std::uint8_t>(*high * 16 + *low));
-        column_ += 4;
-        return i + 4;
-      }
-    }
-    Error("a backslash starts an escape: \\xHH for the byte HH, \\\\ for a backslash");
-    ++column_;
-    return i + 1;
+    column_ += static_cast<std::uint32_t>(e.length);
+    return i + e.length;
   }
 
   // A character of a UTF-8 file: ASCII and the control characters as themselves, everything
@@ -145,9 +186,16 @@ class TextConverter {
       Emit(static_cast<std::uint8_t>(cp));
       return;
     }
+    const std::optional<Transliteration> ascii = TransliterationOf(cp);
+    if (ascii && options_.transliterate) {
+      for (const char a : ascii->ascii) Emit(static_cast<std::uint8_t>(a));
+      Count(*ascii);
+      return;
+    }
     const std::optional<std::uint8_t> b = UnicodeToCp437(cp);
     if (!b) {
-      Error(CodePointName(cp) + " has no code page 437 form");
+      Error(CodePointName(cp) + " has no code page 437 form" +
+            (ascii ? "; --transliterate writes it as " + std::string(ascii->ascii) : std::string()));
       return;
     }
     // The title shows style codes and link markers as glyphs; nowhere else can they be shown.
@@ -161,6 +209,16 @@ class TextConverter {
     Emit(*b);
   }
 
+  void Count(const Transliteration& kind) {
+    for (Counted& c : transliterated_) {
+      if (c.kind.kind == kind.kind) {
+        ++c.count;
+        return;
+      }
+    }
+    transliterated_.push_back({kind, 1, {line_, column_, {}}});
+  }
+
   void Emit(std::uint8_t b) {
     out_.bytes.push_back(b);
     out_.sourceLine.push_back(line_);
@@ -170,18 +228,30 @@ class TextConverter {
   void Error(std::string message) { out_.errors.push_back({line_, column_, std::move(message)}); }
 
   std::string_view s_;
+  const ConvertOptions& options_;
   ConvertedDocument& out_;
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
   std::uint32_t lineEnds_ = 0;
+  std::vector<Counted> transliterated_;
 };
+
+void SortByPlace(std::vector<SourceError>& v) {
+  std::stable_sort(v.begin(), v.end(), [](const SourceError& a, const SourceError& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+}
 
 }  // namespace
 
-ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode) {
+ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
+                                  const ConvertOptions& options) {
   ConvertedDocument out;
   if (mode == SourceMode::Text) {
-    TextConverter(file, out).Run();
+    TextConverter(file, options, out).Run();
+    ResolveAnchors(out);
+    SortByPlace(out.errors);
+    SortByPlace(out.warnings);
     return out;
   }
   std::uint32_t line = 1;

@@ -3,43 +3,57 @@
 #include "image/image_check.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 #include "image/document_image.h"
+#include "screen/console.h"
 
 namespace dv {
 
 namespace {
 
-constexpr std::uint64_t kNumberCap = 1'000'000'000;  // beyond every line number
 
 struct Marker {
-  std::uint32_t position = 0;
-  std::uint32_t line = 0;
-  bool hasDigits = false;
-  std::uint64_t target = 0;
+  LinkFact fact;
+  std::string digits;
 };
+
+// The styles a document switches on and off, for the warning about a style left on.
+struct StyleSwitch {
+  std::uint8_t on;
+  std::uint8_t off;
+  std::string_view name;
+};
+constexpr std::array<StyleSwitch, 3> kStyles = {{
+    {kCodeBoldOn, kCodeBoldOff, "bold"},
+    {kCodeUnderlineOn, kCodeUnderlineOff, "underline"},
+    {kCodeItalicOn, kCodeItalicOff, "italic"},
+}};
 
 class Checker {
  public:
   Checker(std::span<const std::uint8_t> doc, std::uint8_t leftMargin)
       : doc_(doc), margin_(leftMargin) {}
 
-  std::vector<ImageDiagnostic> Run() {
+  DocumentAnalysis Run() {
+    facts_.bytes = doc_.size();
     if (doc_.empty()) {
       Error(0, "the document is empty");
-      return out_;
+      return {out_, facts_};
     }
     if (doc_.size() > kMaxDocumentBytes)
       Error(kMaxDocumentBytes + 1, "the document has " + std::to_string(doc_.size()) +
                                        " bytes; at most " + std::to_string(kMaxDocumentBytes) +
                                        " fit");
     std::uint32_t bodyStart = 1;
-    if (IsHeaderFlag(At(1)) && !Header(bodyStart)) return out_;
+    if (IsHeaderFlag(At(1)) && !Header(bodyStart)) return {out_, facts_};
+    facts_.bodyStart = bodyStart;
     Body(bodyStart);
     std::stable_sort(out_.begin(), out_.end(), [](const ImageDiagnostic& a, const ImageDiagnostic& b) {
       return a.position < b.position;
     });
-    return out_;
+    return {out_, facts_};
   }
 
  private:
@@ -50,12 +64,16 @@ class Checker {
   bool Header(std::uint32_t& bodyStart) {
     std::uint32_t p = 1;
     while (p <= Size() && At(p) != kCodeLineEnd) ++p;
+    facts_.headerFlag = At(1);
     if (p > Size()) {
       Error(1, "the header line has no line end");
       return false;
     }
     int width = 0;
-    for (std::uint32_t q = 2; q < p; ++q) width += At(q) == kCodeTab ? 8 : 1;
+    for (std::uint32_t q = 2; q < p; ++q) {
+      width += At(q) == kCodeTab ? 8 : 1;
+      facts_.title += static_cast<char>(At(q));
+    }
     if (width > kMaxTitleColumns)
       Error(1, "the title is " + std::to_string(width) + " columns wide; at most " +
                    std::to_string(kMaxTitleColumns) + " fit");
@@ -63,16 +81,20 @@ class Checker {
     return true;
   }
 
-  // The body lines: count, widths, markers; then the markers' targets.
+  // The body lines: count, widths, markers, styles; then the markers' targets.
   void Body(std::uint32_t bodyStart) {
     std::uint32_t line = 0;
     std::uint32_t p = bodyStart;
     std::uint32_t firstExtraLine = 0;
+    facts_.lineStart.push_back(0);
     while (p <= Size()) {
       ++line;
       if (line == kMaxBodyLines + 1) firstExtraLine = p;
+      facts_.lineStart.push_back(p);
       p = Line(p, line);
     }
+    EndParagraph();
+    facts_.lineCount = line;
     if (line > kMaxBodyLines)
       Error(firstExtraLine, "the body has " + std::to_string(line) + " lines; at most " +
                                 std::to_string(kMaxBodyLines) + " fit");
@@ -83,22 +105,31 @@ class Checker {
   std::uint32_t Line(std::uint32_t p, std::uint32_t line) {
     const std::uint32_t start = p;
     int width = margin_;
+    bool blank = true;
+    std::uint8_t lastShown = 0;  // the last character shown, reset by anything but style codes
     while (p <= Size() && At(p) != kCodeLineEnd) {
       const std::uint8_t c = At(p);
       if (c == kCodeLinkMarker) {
-        Marker m{p, line, false, 0};
+        Marker m;
+        m.fact.position = p;
+        m.fact.line = line;
+        m.fact.label = lastShown >= '1' && lastShown <= '9' ? lastShown : 0;
+        lastShown = 0;
         ++p;
-        while (p <= Size() && IsDigit(At(p))) {
-          m.hasDigits = true;
-          m.target = std::min(kNumberCap, m.target * 10 + (At(p) - '0'));
-          ++p;
-        }
+        while (p <= Size() && IsDigit(At(p))) m.digits += static_cast<char>(At(p++));
         markers_.push_back(m);
         continue;
       }
-      if (!IsStyleCode(c)) width += c == kCodeTab ? 8 : 1;
+      if (IsStyleCode(c)) {
+        Style(c, p);
+      } else {
+        width += c == kCodeTab ? 8 : 1;
+        if (c != ' ' && c != kCodeTab) blank = false;
+        lastShown = c;
+      }
       ++p;
     }
+    if (blank) EndParagraph();
     if (width > kMaxLineColumns) {
       std::string message = "line is " + std::to_string(width) + " columns wide";
       if (margin_ > 0) message += " with the left margin of " + std::to_string(margin_);
@@ -107,24 +138,51 @@ class Checker {
     return p + 1;
   }
 
+  void Style(std::uint8_t c, std::uint32_t p) {
+    for (std::size_t i = 0; i < kStyles.size(); ++i) {
+      if (c == kStyles[i].on && openSince_[i] == 0) openSince_[i] = p;
+      if (c == kStyles[i].off) openSince_[i] = 0;
+    }
+  }
+
+  // A blank line or the end of the document: every style still on is a warning.
+  void EndParagraph() {
+    for (std::size_t i = 0; i < kStyles.size(); ++i) {
+      if (openSince_[i] == 0) continue;
+      Warning(openSince_[i], std::string(kStyles[i].name) +
+                                 " is switched on here and not off again before the end of "
+                                 "its paragraph");
+      openSince_[i] = 0;
+    }
+  }
+
   void Targets(std::uint32_t lineCount) {
-    int menuEntries = 0;
-    for (const Marker& m : markers_) {
+    for (Marker& m : markers_) {
       std::string what = "link";
-      if (m.line <= kMenuLines && menuEntries < kMenuEntries) {
-        ++menuEntries;
-        what = "menu entry " + std::to_string(menuEntries) + " (Alt-" +
-               std::to_string(menuEntries) + ")";
+      if (m.fact.line <= kMenuLines && facts_.menuEntries < kMenuEntries) {
+        m.fact.menuEntry = ++facts_.menuEntries;
+        what = "menu entry " + std::to_string(m.fact.menuEntry) + " (Alt-" +
+               std::to_string(m.fact.menuEntry) + ")";
       }
-      if (!m.hasDigits) {
-        Warning(m.position, what + " has no line number after its marker");
-      } else if (m.target == 0) {
-        Warning(m.position, what + " points to line 0, which is not a body line");
-      } else if (m.target > lineCount) {
-        const std::string target = m.target >= kNumberCap ? "a line" : "line " + std::to_string(m.target);
-        Warning(m.position, what + " points to " + target + ", beyond the last body line (" +
-                                std::to_string(lineCount) + ")");
+      if (m.digits.size() > kLinkDigitsRead)
+        Warning(m.fact.position, what + " has a line number of " + std::to_string(m.digits.size()) +
+                                     " digits; the reader reads only the first " +
+                                     std::to_string(kLinkDigitsRead));
+      // The number as the reader converts it.
+      int position = 0;
+      const std::int32_t n = TextToNumber(std::string_view(m.digits).substr(0, kLinkDigitsRead), position);
+      if (m.digits.empty()) {
+        Warning(m.fact.position, what + " has no line number after its marker");
+      } else if (position == 0 && n == 0) {
+        Warning(m.fact.position, what + " points to line 0, which is not a body line");
+      } else if (position != 0 || n < 1 || static_cast<std::uint32_t>(n) > lineCount) {
+        const std::string target = position != 0 ? "a line" : "line " + std::to_string(n);
+        Warning(m.fact.position, what + " points to " + target + ", beyond the last body line (" +
+                                     std::to_string(lineCount) + ")");
+      } else {
+        m.fact.target = static_cast<std::uint32_t>(n);
       }
+      facts_.links.push_back(m.fact);
     }
   }
 
@@ -138,14 +196,20 @@ class Checker {
   std::span<const std::uint8_t> doc_;
   int margin_;
   std::vector<Marker> markers_;
+  std::array<std::uint32_t, kStyles.size()> openSince_{};
   std::vector<ImageDiagnostic> out_;
+  DocumentFacts facts_;
 };
 
 }  // namespace
 
+DocumentAnalysis AnalyseDocument(std::span<const std::uint8_t> doc, std::uint8_t leftMargin) {
+  return Checker(doc, leftMargin).Run();
+}
+
 std::vector<ImageDiagnostic> CheckDocument(std::span<const std::uint8_t> doc,
                                            std::uint8_t leftMargin) {
-  return Checker(doc, leftMargin).Run();
+  return AnalyseDocument(doc, leftMargin).diagnostics;
 }
 
 bool HasErrors(const std::vector<ImageDiagnostic>& diagnostics) {

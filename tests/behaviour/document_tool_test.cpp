@@ -6,15 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "docview_version.h"
 #include "image/document_source.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
+#include "image/markup_notation.h"
 #include "image/mkdocview_cli.h"
 #include "tests/support/scratch_folder.h"
 
@@ -112,11 +116,28 @@ class Mkdocview : public ::testing::Test {
   }
   std::string Read(const std::string& name) const { return ReadFile(Path(name)); }
 
-  // A stand-in reader program: bytes around the image block of "x\r".
+  // A stand-in reader program: an ELF header whose one loaded segment is the whole file, and
+  // the image block of "x\r" at offset 1000.
   std::string FakeReader() const {
     const std::vector<std::uint8_t> x = {'x', 13};
     const ImageBlock block = MakeImageBlock(x, {});
-    return std::string(1000, '\x7F') + std::string(block.begin(), block.end()) + std::string(500, 'E');
+    std::string program = std::string(1000, '\0') + std::string(block.begin(), block.end()) +
+                          std::string(500, 'E');
+    SetElfHeader(program, program.size());
+    return program;
+  }
+
+  // A 64-bit ELF header with one program header, a loaded segment of segmentSize bytes.
+  static void SetElfHeader(std::string& program, std::uint64_t segmentSize) {
+    const auto put = [&](std::size_t at, std::uint64_t value, int size) {
+      for (int i = 0; i < size; ++i) program[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    program.replace(0, 6, "\x7F" "ELF\x02\x01");
+    put(32, 64, 8);  // program headers at 64
+    put(54, 56, 2);  // one of 56 bytes
+    put(56, 1, 2);
+    put(64, 1, 4);   // a loaded segment
+    put(64 + 32, segmentSize, 8);
   }
 
   int Run(std::vector<std::string> args) {
@@ -202,8 +223,7 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
       {"title tabs count 8", "p" + std::string(10, '\t') + "\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
       {"conversion error", "ok\nab\u20AC\n", {}, "F:2:3: U+20AC '\u20AC' has no code page 437 form\n"},
       {"two faults", std::string(81, 'a') + "\nb\\q\n", {},
-       "F:2:2: a backslash starts an escape: \\xHH for the byte HH, \\\\ for a backslash\n"
-       "F:1: line is 81 columns wide; at most 80 fit\n"},
+       "F:2:2: " + std::string(BadEscapeMessage()) + "\nF:1: line is 81 columns wide; at most 80 fit\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +277,7 @@ TEST_F(Mkdocview, WarnsAboutLinksThatGoNowhereAndStillWrites) {
   EXPECT_EQ(err_, f + ":2: warning: menu entry 1 (Alt-1) has no line number after its marker\n" +
                       f + ":3: warning: menu entry 2 (Alt-2) points to line 0, which is not a body line\n" +
                       f + ":11: warning: link points to line 99, beyond the last body line (11)\n" +
+                      f + ":12: warning: link has a line number of 30 digits; the reader reads only the first 28\n" +
                       f + ":12: warning: link points to a line, beyond the last body line (11)\n");
   EXPECT_TRUE(fs::exists(Path("out")));
   EXPECT_EQ(Run({"--check", Path("doc.txt")}), 0);
@@ -288,6 +309,10 @@ TEST_F(Mkdocview, UsageErrorsAndHelp) {
   EXPECT_NE(out_.find("\\xHH"), std::string::npos);
   EXPECT_NE(out_.find("FILE:LINE"), std::string::npos);
   EXPECT_NE(out_.find("--raw"), std::string::npos);
+  // The notation, with an example of a link and its anchor.
+  for (const char* form : {"\\#[name]", "\\1[name]", "\\>[name]", "\\b \\B", "\\2[find]", "\\#[find]",
+                           "--extract", "--view", "--links", "--transliterate"})
+    EXPECT_NE(out_.find(form), std::string::npos) << form;
 }
 
 TEST_F(Mkdocview, ReaderWithoutOrWithTwoMarkersIsRefused) {
@@ -323,6 +348,158 @@ TEST_F(Mkdocview, EmitsTheImageAsSource) {
   EXPECT_NE(source.find("0x03, 0x01, 0x02,\n};"), std::string::npos);
 }
 
+TEST_F(Mkdocview, SummaryNamesTheHeaderLineAndCountsWhatTheDocumentHolds) {
+  Write("docview", FakeReader());
+  struct SummaryCase {
+    const char* name;
+    std::string file;
+    std::string summary;
+  };
+  const std::vector<SummaryCase> cases = {
+      {"a first line taken as a header", "package list for the trip\nsocks\n",
+       "the first line is a header line: \"p\" (printing to the printer only), title \"ackage list "
+       "for the trip\"; 1 body line, 0 links, 0 menu entries; 32 of 9999 bytes used"},
+      {"no header", "Package list\n\\1[s]\n\\#[s]socks\n",
+       "no header line; 3 body lines, 1 link, 1 menu entry; 25 of 9999 bytes used"},
+      {"a header that allows no printing", "#T\u00FCtel\n\n",
+       "the first line is a header line: \"#\" (no printing), title \"T\u00FCtel\"; 1 body line, "
+       "0 links, 0 menu entries; 8 of 9999 bytes used"},
+  };
+  for (const SummaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("doc.txt", c.file);
+    ASSERT_EQ(Run({"--check", Path("doc.txt")}), 0) << err_;
+    EXPECT_EQ(out_, Path("doc.txt") + ": " + c.summary + "\n");
+    EXPECT_EQ(err_, "");
+    ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_, Path("doc.txt") + ": " + c.summary + "\n");
+  }
+  // A failed check prints no summary.
+  Write("doc.txt", std::string(81, 'w') + "\n");
+  EXPECT_EQ(Run({"--check", Path("doc.txt")}), 1);
+  EXPECT_EQ(out_, "");
+}
+
+TEST_F(Mkdocview, LinkReportListsEveryLinkWithItsTargetLine) {
+  Write("doc.txt",
+        "fManual\n"
+        "\\1[keys]  Keys\n"
+        "\\>[end]\n"
+        "\\#[keys]\\t\\bThe keys\\B of the reader, with many more words than the report shows\n"
+        "see 3\\x0F99\n"
+        "\\#[end]The end.\n");
+  ASSERT_EQ(Run({"--links", Path("doc.txt")}), 0) << err_;
+  const std::string f = Path("doc.txt");
+  EXPECT_EQ(out_, f + ":2: line 1, label 1, menu entry 1 -> line 3: The keys of the reader, with many more words ...\n" +
+                      f + ":3: line 2, no label, menu entry 2 -> line 5: The end.\n" +
+                      f + ":5: line 4, label 3, menu entry 3 -> nowhere\n" +
+                      f + ": the first line is a header line: \"f\" (printing to the printer or a file), "
+                          "title \"Manual\"; 5 body lines, 3 links, 3 menu entries; 111 of 9999 bytes used\n");
+  EXPECT_NE(err_.find(":5: warning: menu entry 3 (Alt-3) points to line 99"), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, NotationErrorsAreReportedWithTheirColumnAndStopTheWrite) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "fT\nsee \\2[missing]\n");
+  EXPECT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 1);
+  const std::string unknown = Path("doc.txt") + ":2:5: no line is named 'missing'; name one with \\#[missing]\n";
+  EXPECT_EQ(err_.substr(0, unknown.size()), unknown);
+  EXPECT_FALSE(fs::exists(Path("out")));
+  Write("doc.txt", "a \u201Cquote\u201D\n");
+  EXPECT_EQ(Run({"--check", Path("doc.txt")}), 1);
+  EXPECT_NE(err_.find(":1:3: U+201C"), std::string::npos) << err_;
+  EXPECT_EQ(Run({"--check", "--transliterate", Path("doc.txt")}), 0) << err_;
+  EXPECT_EQ(err_, Path("doc.txt") + ":1:3: warning: --transliterate wrote 2 quotation marks as ASCII; the first is here\n");
+}
+
+TEST_F(Mkdocview, FolderIsNamedAsOneAndAHugeFileIsRefusedUnread) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  fs::create_directory(Path("folder"));
+  EXPECT_EQ(Run({"--check", Path("folder")}), 1);
+  EXPECT_EQ(err_, "mkdocview: cannot read " + Path("folder") + ": Is a directory\n");
+  EXPECT_EQ(Run({Path("doc.txt"), "--reader", Path("folder"), "-o", Path("out")}), 1);
+  EXPECT_EQ(err_, "mkdocview: cannot read the reader " + Path("folder") + ": Is a directory\n");
+  // A sparse file: its size says it cannot be a document, so nothing of it is read.
+  { std::ofstream(Path("huge.txt")); }
+  fs::resize_file(Path("huge.txt"), 100'000'000);
+  EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
+  EXPECT_EQ(err_, "mkdocview: " + Path("huge.txt") +
+                      " has 100000000 bytes, far more than a document image holds (9999); a file "
+                      "of more than 1048576 bytes is not read\n");
+  fs::resize_file(Path("huge.txt"), 1 << 20);  // at the limit it is read and checked
+  EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
+  EXPECT_NE(err_.find("the document has"), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, LinkPlantedBesideTheOutputIsNeverFollowed) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  Write("victim", "precious");
+  fs::permissions(Path("victim"), fs::perms(0600));
+  for (const std::string& planted : {Path("out.mkdocview-tmp"), Path(".out.mkdocview-tmp")})
+    fs::create_symlink(Path("victim"), planted);
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+  EXPECT_EQ(Read("victim"), "precious");
+  EXPECT_EQ(fs::status(Path("victim")).permissions(), fs::perms(0600));
+  EXPECT_EQ(Read("out").size(), FakeReader().size());
+  // Nothing but the planted links, the inputs and the output is left in the folder.
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 6);
+}
+
+TEST_F(Mkdocview, ProgramCutShortOrNoProgramAtAllIsRefused) {
+  Write("doc.txt", "x\n");
+  const std::string reader = FakeReader();
+  std::string longerSegment = reader;
+  SetElfHeader(longerSegment, reader.size() + 4096);
+  std::string blockOutsideSegment = reader;
+  SetElfHeader(blockOutsideSegment, 900);
+  std::string badLength = reader;
+  badLength[1000 + kOffsetDocLength + 1] = 0x40;
+  const std::vector<std::tuple<const char*, std::string, std::string>> cases = {
+      {"cut short after the block", reader.substr(0, 1000 + kImageSize + 10) , "is cut short"},
+      {"segment beyond the file", longerSegment, "is cut short"},
+      {"marker in a file that is no program", std::string(1000, 'a') + reader.substr(1000), "is not a program"},
+      {"block outside the loaded segment", blockOutsideSegment, "holds the image marker outside the program's loaded data"},
+      {"damaged document length", badLength, "holds a damaged document image"},
+  };
+  for (const auto& [name, program, problem] : cases) {
+    SCOPED_TRACE(name);
+    Write("docview", program);
+    EXPECT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 1);
+    EXPECT_NE(err_.find("mkdocview: " + Path("docview") + " " + problem), std::string::npos) << err_;
+    EXPECT_FALSE(fs::exists(Path("out")));
+    EXPECT_EQ(Run({"--extract", Path("docview")}), 1);
+    EXPECT_NE(err_.find(problem), std::string::npos) << err_;
+  }
+}
+
+TEST_F(Mkdocview, ExtractedDocumentStampsBackIntoTheSameProgram) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "fMine\n\\1[b] to b, \\u\u00E9t\u00E9\\U\n\\#[b]\\tB line \\\\ \\x7F\n");
+  ASSERT_EQ(Run({"--margin", "4", "--colours", "07,0F,70", Path("doc.txt"), "-o", Path("first")}), 0) << err_;
+  ASSERT_EQ(Run({"--extract", Path("first"), "-o", Path("source.txt")}), 0) << err_;
+  const std::string hint = "mkdocview: stamp it again with: mkdocview ";
+  ASSERT_EQ(err_.substr(0, hint.size()), hint);
+  EXPECT_EQ(err_, hint + "--margin 4 --colours 07,0F,70 " + Path("source.txt") + " -o OUTPUT\n");
+  EXPECT_EQ(Read("source.txt"), "fMine\n\\1[b-line] to b, \\u\u00E9t\u00E9\\U\n\\#[b-line]\\tB line \\\\ \\x7F\n");
+  ASSERT_EQ(Run({"--margin", "4", "--colours", "07,0F,70", Path("source.txt"), "-o", Path("second")}), 0) << err_;
+  EXPECT_EQ(Read("second"), Read("first"));
+  // Without -o the source goes to standard output.
+  ASSERT_EQ(Run({"--extract", Path("first")}), 0);
+  EXPECT_EQ(out_, Read("source.txt"));
+  EXPECT_EQ(Run({"--extract"}), 2);
+  EXPECT_NE(err_.find("no reader named"), std::string::npos);
+}
+
+TEST_F(Mkdocview, VersionNamesTheProgram) {
+  EXPECT_EQ(Run({"--version", "ignored.txt"}), 0);
+  EXPECT_EQ(out_, std::string("mkdocview ") + DOCVIEW_VERSION + "\n");
+  EXPECT_EQ(err_, "");
+}
+
 // The shipped manual passes every check, and each of its links leads to a section heading: the
 // menu's n-th entry to section n.
 TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
@@ -330,12 +507,16 @@ TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
   std::ostringstream out, err;
   ASSERT_EQ(RunMkdocview({"--check", path}, "", out, err), 0) << err.str();
   EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find("9 menu entries"), std::string::npos) << out.str();
 
   std::ifstream in(path, std::ios::binary);
   std::ostringstream file;
   file << in.rdbuf();
-  const std::string doc = Bytes(ConvertDocument(file.str(), SourceMode::Text).bytes);
+  const ConvertedDocument converted = ConvertDocument(file.str(), SourceMode::Text);
+  const std::string doc = Bytes(converted.bytes);
   ASSERT_TRUE(doc[0] == 'f');
+  // Every link of the manual names its target; none is written as a number.
+  EXPECT_EQ(static_cast<std::size_t>(std::count(doc.begin(), doc.end(), '\x0F')), converted.links.size());
   std::vector<std::string> lines;  // lines[n] is body line n
   std::size_t start = 0;
   for (std::size_t p; (p = doc.find('\r', start)) != std::string::npos; start = p + 1)

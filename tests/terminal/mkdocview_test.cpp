@@ -84,7 +84,9 @@ TEST_F(MkdocviewTerminal, StampedProgramShowsTheNewDocument) {
   }
   std::string shown;
   ASSERT_EQ(RunTool({Path("mine.txt"), "-o", Path("mine")}, shown), 0) << shown;
-  EXPECT_EQ(shown, "");
+  EXPECT_EQ(shown, Path("mine.txt") + ": the first line is a header line: \"f\" (printing to the "
+                   "printer or a file), title \"My own manual\"; 5 body lines, 1 link, 1 menu "
+                   "entry; 89 of 9999 bytes used\r\n");
   struct stat st {};
   ASSERT_EQ(::stat(Path("mine").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
@@ -135,6 +137,47 @@ TEST_F(MkdocviewTerminal, FaultyDocumentIsRefusedWithItsLine) {
   EXPECT_NE(shown.find(":4: warning: menu entry 1 (Alt-1) points to line 40"), std::string::npos)
       << shown;
   EXPECT_FALSE(fs::exists(Path("bad")));
+}
+
+TEST_F(MkdocviewTerminal, ViewShowsTheDocumentAndLeavesNoReaderBehind) {
+  {
+    std::ofstream doc(Path("view.txt"), std::ios::binary);
+    doc << "fViewed at once\n\\1[last] to the last line\n\n\\#[last]The last line.\n";
+  }
+  fs::create_directory(Path("tmp"));
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR=", "TMPDIR=" + Path("tmp")};
+  PtyTerminal t(BinPath("mkdocview"), {"--view", Path("view.txt")}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(1, "Viewed at once")) << t.ScreenText();
+  EXPECT_TRUE(t.WaitForRowText(2, "1 to the last line")) << t.ScreenText();
+  // The private copy exists only while it runs.
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("tmp")), fs::directory_iterator()), 1);
+  t.Send("1");
+  EXPECT_TRUE(t.WaitForRowText(2, "The last line.")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_TRUE(fs::is_empty(Path("tmp")));
+}
+
+TEST_F(MkdocviewTerminal, BuiltDocviewCutShortAfterItsImageIsRefused) {
+  const std::string program = ReadFile(BinPath("docview"));
+  const std::size_t marker = program.find("ZZZZZ");
+  ASSERT_NE(marker, std::string::npos);
+  {
+    std::ofstream cut(Path("cut"), std::ios::binary);
+    cut << program.substr(0, marker - 4 + 10012 + 16);
+    std::ofstream doc(Path("doc.txt"), std::ios::binary);
+    doc << "text\n";
+  }
+  std::string shown;
+  EXPECT_EQ(RunTool({"--reader", Path("cut"), Path("doc.txt"), "-o", Path("out")}, shown), 1);
+  EXPECT_NE(shown.find(Path("cut") + " is cut short"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(Path("out")));
+  // The whole program is accepted, and its document comes back out.
+  EXPECT_EQ(RunTool({"--reader", BinPath("docview"), Path("doc.txt"), "-o", Path("out")}, shown), 0) << shown;
+  EXPECT_EQ(RunTool({"--extract", Path("out")}, shown), 0) << shown;
+  EXPECT_NE(shown.find("text\r\n"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// What converting a document file gives: the document bytes with the file line of each, the
+// faults and warnings found, and the anchors and named links written in it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dv {
+
+// A fault in the file at a line and a column (both 1-based; the column counts characters).
+struct SourceError {
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::string message;
+};
+
+// An anchor or a named link: its name, the index in the document bytes where it stands, and
+// where it is written in the file.
+struct NamedPlace {
+  std::string name;
+  std::size_t at = 0;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+};
+
+struct ConvertOptions {
+  bool transliterate = false;  // typographic quotes, dashes, ... become their nearest ASCII
+};
+
+struct ConvertedDocument {
+  std::vector<std::uint8_t> bytes;
+  // For every document byte, the line of the file it came from (1-based).
+  std::vector<std::uint32_t> sourceLine;
+  bool readAsUtf8 = false;  // text mode: the file was valid UTF-8 (plain ASCII included)
+  std::vector<SourceError> errors;
+  std::vector<SourceError> warnings;
+  std::vector<NamedPlace> anchors;  // \#[name], in file order
+  std::vector<NamedPlace> links;    // named links, in file order; resolved into the bytes
+};
+
+}  // namespace dv

@@ -1,0 +1,28 @@
+// The files mkdocview reads and writes: reading with a size limit, replacing a file whole
+// without following links planted beside it, and running a reader from a private copy.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dv {
+
+// The whole file, or nothing with `error` set to the system's message ("Is a directory", ...).
+// A file of more than `limit` bytes is refused unread, with `tooLarge` set to its size (or to
+// kSizeUnknown when a stream had more than that).
+constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
+std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
+                                           std::string& error, std::size_t& tooLarge);
+
+// Writes the bytes to path through a new temporary file beside it (created exclusively, so no
+// link planted there is followed), made `mode`, then renamed over path.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
+                         std::string& error);
+
+// Writes the program to a private temporary file, runs it on this terminal, removes it and
+// returns its exit code; -1 with `error` set when it could not be run.
+int RunPrivateCopy(std::string_view program, std::string& error);
+
+}  // namespace dv
