@@ -17,23 +17,32 @@ struct WatchedSignal {
   unsigned bit;
 };
 
-constexpr std::array<WatchedSignal, 6> kWatched = {{
+constexpr std::array<WatchedSignal, 11> kWatched = {{
     {SIGINT, kSignalInterrupt},
     {SIGTERM, kSignalTerminate},
     {SIGHUP, kSignalHangUp},
     {SIGWINCH, kSignalResize},
     {SIGTSTP, kSignalStop},
     {SIGCONT, kSignalContinue},
+    {SIGQUIT, kSignalEnd},
+    {SIGPIPE, kSignalEnd},
+    {SIGUSR1, kSignalEnd},
+    {SIGUSR2, kSignalEnd},
+    {SIGALRM, kSignalEnd},
 }};
 
 volatile std::sig_atomic_t gPending[kWatched.size()] = {};
+volatile std::sig_atomic_t gEndSignal = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
 void OnSignal(int signo) {
   const int savedErrno = errno;
-  for (std::size_t i = 0; i < kWatched.size(); ++i)
-    if (kWatched[i].signo == signo) gPending[i] = 1;
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    if (kWatched[i].signo != signo) continue;
+    gPending[i] = 1;
+    if (kWatched[i].bit == kSignalEnd && gEndSignal == 0) gEndSignal = signo;
+  }
   if (gWakeWrite >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);  // full pipe: already awake
@@ -49,6 +58,7 @@ SignalWatch::SignalWatch() {
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
   for (auto& p : gPending) p = 0;
+  gEndSignal = 0;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -79,6 +89,8 @@ void SignalWatch::StopProcessGroup() {
 }
 
 int SignalWatch::WakeFd() const { return gWakeRead; }
+
+int SignalWatch::EndingSignal() const { return gEndSignal; }
 
 unsigned SignalWatch::Take() {
   char drain[64];
