@@ -128,6 +128,8 @@ void RunPrintJob(Viewer& v, const PrintJob& job) {
   const bool printer = !v.print.outputToFile;
   v.vs.linesOnPage = 0;
   v.vs.pageNumber = 1;
+  // The banner is on the screen before an output that is slow to take the bytes holds the job.
+  PresentScreen(v.con);
   if (printer) WritePageHeader(v);
   JobEnd end = SendRange(v, job);
   if (end == JobEnd::RangeDone && printer) {

@@ -2,6 +2,8 @@
 // stored after the document's last byte (style codes, digits, text) never reach the output.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/behaviour/print_support.h"
 
 namespace dv::test {
@@ -23,6 +25,8 @@ struct TailCase {
   bool printer;
   std::string expected;  // the body as the target gets it
 };
+
+void PrintTo(const TailCase& c, std::ostream* os) { *os << c.name; }
 
 class PastTheLastByte : public ::testing::TestWithParam<TailCase> {};
 
