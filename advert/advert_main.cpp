@@ -45,9 +45,9 @@ int WriteFinalPicture(int argc, char** argv) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EPIPE) return 128 + SIGPIPE;
     if (n <= 0) {
-      std::fprintf(stderr, "advert: cannot write the picture: %s\n",
-                   std::strerror(n < 0 ? errno : EIO));
-      return 1;
+      const int status = n < 0 ? errno : EIO;
+      std::fprintf(stderr, "advert: cannot write the picture: %s\n", std::strerror(status));
+      return AdvertExitCode(status);
     }
     left.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -231,7 +231,7 @@ TEST(AdvertTerminal, AFailedWriteOfThePictureIsReported) {
   options.stdoutFile = "/dev/full";
   PtyTerminal t(BinPath("advert"), {}, options);
   ASSERT_TRUE(t.WaitForText("advert: cannot write the picture: No space left on device"));
-  EXPECT_EQ(t.WaitExit(), 1);
+  EXPECT_EQ(t.WaitExit(), 28) << "the failed status";
 }
 
 // A reader that stops reading ends advert as the closed pipe's signal ends a filter: no message.
