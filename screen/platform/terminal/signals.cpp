@@ -3,6 +3,7 @@
 #include "screen/platform/terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -91,6 +92,14 @@ void SignalWatch::StopProcessGroup() {
 int SignalWatch::WakeFd() const { return gWakeRead; }
 
 int SignalWatch::EndingSignal() const { return gEndSignal; }
+
+bool SignalWatch::HangUpWithin(int ms) {
+  if ((Take() & kSignalHangUp) != 0) return true;
+  pollfd p{gWakeRead, POLLIN, 0};
+  while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+  }
+  return (Take() & kSignalHangUp) != 0;
+}
 
 unsigned SignalWatch::Take() {
   char drain[64];

@@ -37,6 +37,9 @@ class SignalWatch {
   unsigned Take();
   // The first of the signals behind kSignalEnd that arrived, or 0.
   int EndingSignal() const;
+  // For a terminal found closed: whether the hang-up signal came or comes within ms (the system
+  // sends it right after the terminal stops giving input). Takes every noted signal.
+  bool HangUpWithin(int ms);
   // Stops the program's whole process group as the terminal's own suspend key would, so that a
   // shell script waiting for the program stops with it. Where no shell could continue the group
   // (an orphaned group, e.g. the program run straight in a new terminal window) the stop is

@@ -23,6 +23,8 @@ namespace {
 // Polls from KeyWaiting while printing are shown at most this often.
 constexpr std::uint64_t kPollFrameMs = 30;
 constexpr int kExitTerminalGone = 1;
+// How long a terminal found closed waits for the hang-up signal that tells the exit code.
+constexpr int kHangUpGraceMs = 200;
 constexpr int kExitHangUp = 128 + SIGHUP;
 
 // The descriptors of the terminal: standard input and output where they are the terminal,
@@ -129,7 +131,7 @@ class TerminalPlatform final : public Platform {
   void Pump(int timeoutMs) {
     const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals_->WakeFd());
     if (wake.terminalGone)
-      EndForGoneTerminal((signals_->Take() & kSignalHangUp) != 0 ? kExitHangUp : kExitTerminalGone);
+      EndForGoneTerminal(signals_->HangUpWithin(kHangUpGraceMs) ? kExitHangUp : kExitTerminalGone);
     for (int i = 0; i < wake.suspends; ++i) Suspend();
     HandleSignals(signals_->Take());
   }
