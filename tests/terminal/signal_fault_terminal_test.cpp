@@ -180,7 +180,8 @@ std::vector<SignalScript> SignalScripts() {
     int signo;
   };
   const Ending endings[] = {{"Interrupt", SIGINT}, {"Terminate", SIGTERM}, {"HangUp", SIGHUP},
-                            {"Quit", SIGQUIT},     {"Pipe", SIGPIPE},      {"ItsOwnEnd", 0}};
+                            {"Quit", SIGQUIT},     {"Pipe", SIGPIPE},      {"User1", SIGUSR1},
+                            {"User2", SIGUSR2},    {"Alarm", SIGALRM},     {"ItsOwnEnd", 0}};
   static std::vector<std::string> names;  // the names outlive the cases that point at them
   std::vector<SignalScript> scripts;
   unsigned seed = 1;
