@@ -130,12 +130,12 @@ void InlinePlatform::CheckSignals() {
 }
 
 void InlinePlatform::EndForSignal(int signo) {
-  if (signo == SIGINT) {
-    if (!frameCut_) TryWrite("^C\r\n");
-    throw ProgramExit{255, false};
-  }
   // A hang-up need not mean the terminal is gone: it is given back, without waiting for it.
   endedBySignal_ = true;
+  if (signo == SIGINT && !frameCut_) {
+    const NonBlockingWrites noWait(fd_);
+    TryWrite("^C\r\n");
+  }
   throw ProgramExit{ExitCodeForSignal(signo), false};
 }
 
