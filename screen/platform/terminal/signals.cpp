@@ -34,6 +34,10 @@ constexpr std::array<WatchedSignal, 11> kWatched = {{
 
 volatile std::sig_atomic_t gPending[kWatched.size()] = {};
 volatile std::sig_atomic_t gEndSignal = 0;
+// Moved by the handler after it wrote its wake-up byte: Take drains the pipe only when it has
+// moved, so that a poll with nothing pending costs no read. The handler runs with the watched
+// signals blocked, so no second handler can tear the count.
+volatile std::sig_atomic_t gWakeCount = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
@@ -48,7 +52,15 @@ void OnSignal(int signo) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);  // full pipe: already awake
   }
+  gWakeCount = gWakeCount + 1;
   errno = savedErrno;
+}
+
+sigset_t WatchedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const WatchedSignal& w : kWatched) sigaddset(&set, w.signo);
+  return set;
 }
 
 }  // namespace
@@ -60,10 +72,11 @@ SignalWatch::SignalWatch() {
   gWakeWrite = fds[1];
   for (auto& p : gPending) p = 0;
   gEndSignal = 0;
+  gWakeCount = 0;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = WatchedSet();
     sa.sa_flags = SA_RESTART;
     ::sigaction(kWatched[i].signo, &sa, &previous_[i]);
   }
@@ -102,8 +115,12 @@ bool SignalWatch::HangUpWithin(int ms) {
 }
 
 unsigned SignalWatch::Take() {
-  char drain[64];
-  while (::read(gWakeRead, drain, sizeof drain) > 0) {
+  const std::sig_atomic_t count = gWakeCount;
+  if (count != drainedCount_) {
+    char drain[64];
+    while (::read(gWakeRead, drain, sizeof drain) > 0) {
+    }
+    drainedCount_ = count;
   }
   unsigned bits = 0;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {

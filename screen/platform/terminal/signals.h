@@ -48,6 +48,7 @@ class SignalWatch {
 
  private:
   bool installed_ = false;
+  std::sig_atomic_t drainedCount_ = 0;  // the handlers' wake count when the pipe was last drained
   struct sigaction previous_[11] = {};
 };
 
