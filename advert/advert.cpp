@@ -2,6 +2,8 @@
 // by a test of the pending output status, and a failure ends the sequence at once.
 #include "advert/advert.h"
 
+#include "screen/cp437.h"
+
 namespace dv {
 
 namespace {
@@ -68,6 +70,21 @@ int Sequence(Console& con, std::uint32_t fadeDelayMs) {
 void RunAdvert(Console& con, int& failedStatus, std::uint32_t fadeDelayMs) {
   failedStatus = Sequence(con, fadeDelayMs);
   ExitProgram(con, failedStatus == 0 ? 0 : AdvertExitCode(failedStatus));
+}
+
+std::string PictureText(const ScreenBuffer& screen) {
+  std::string text;
+  std::size_t shownEnd = 0;  // text up to the end of the last row that is not blank
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int last = kScreenColumns;
+    while (last >= 1 && (screen.At(last, row).ch == ' ' || screen.At(last, row).ch == 0)) --last;
+    for (int column = 1; column <= last; ++column)
+      AppendUtf8(text, Cp437ToUnicode(screen.At(column, row).ch));
+    text += '\n';
+    if (last >= 1) shownEnd = text.size();
+  }
+  text.resize(shownEnd);
+  return text;
 }
 
 int AdvertExitCode(int status) { return status >= 1 && status <= 255 ? status : 1; }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "screen/console.h"
@@ -55,6 +56,10 @@ int DrawNotice(Console& con);
 // ExitProgram with AdvertExitCode(status); the status is left in failedStatus for the report.
 [[noreturn]] void RunAdvert(Console& con, int& failedStatus,
                             std::uint32_t fadeDelayMs = kFadeDelayMs);
+
+// The screen as plain UTF-8 text: rows 1 to the last that is not blank, each without its
+// trailing blanks and ended by LF. For advert's output when it is not a terminal.
+std::string PictureText(const ScreenBuffer& screen);
 
 // The exit code for a failed output status: the status itself, or 1 for a status that would
 // read as success or does not fit in an exit code.

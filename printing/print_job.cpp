@@ -16,6 +16,8 @@ constexpr std::uint8_t kEscByte = 27;
 constexpr std::uint8_t kFormFeed = 12;
 constexpr int kTabBlanks = 8;
 constexpr int kHeaderEmptyLines = 5;
+// How often the wait for a busy printer command looks at the keyboard.
+constexpr int kBusyPollMs = 50;
 
 const EpsonSequence* FindSequence(std::uint8_t byte) {
   for (const EpsonSequence& s : kEpsonSequences)
@@ -35,9 +37,24 @@ void ReportFailure(PrintingViewer v) {
   FlashMessage(v, v.print.outputToFile ? kOutOfDiskSpace : kPrinterNotReady);
 }
 
-// Closes the output and drops its status; true when the close (the final flush) failed.
-bool CloseOutput(PrintingViewer v) {
-  CloseChannel(v.con, v.print.printOutput);
+// Closes the output and drops its status; true when the close (the final flush) failed. With
+// waitForOutput, an output still busy with what it took (a printer command) is waited for as
+// long as it runs, the screen shown; Esc ends the wait, leaving the command to finish on its
+// own, and nothing is reported.
+bool CloseOutput(PrintingViewer v, bool waitForOutput) {
+  TextChannel& out = v.print.printOutput;
+  if (waitForOutput) {
+    PresentScreen(v.con);
+    while (ChannelBusy(v.con, out, kBusyPollMs)) {
+      if (KeyWaiting(v.con) && NextKey(v.con) == pc_key::kEsc) {
+        AbandonChannel(out);
+        TakeIoStatus(v.con);
+        ShowStatusBar(v);
+        return false;
+      }
+    }
+  }
+  CloseChannel(v.con, out);
   return TakeIoStatus(v.con) != 0;
 }
 
@@ -46,6 +63,8 @@ enum class JobEnd { RangeDone, Cancelled, Declined, WriteFailed };
 // A page is full: form feed, next number, the optional pause, the next header.
 JobEnd BreakPage(PrintingViewer v, const PrintJob& job) {
   WriteChar(v.con, v.print.printOutput, kFormFeed);
+  // Each finished page goes to the printer now, not when 4 KiB have gathered.
+  FlushChannel(v.con, v.print.printOutput);
   ++v.vs.pageNumber;
   if (CheckFailed(v)) return JobEnd::WriteFailed;
   if (job.pauseAfterPage) {
@@ -77,14 +96,15 @@ JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
     bool failed = false;
     // Markers and their digits are left out, also several side by side; the style codes
     // between a marker and its digits are sent.
-    while (s.doc[pos] == kCodeLinkMarker) {
+    // Nothing past docEnd belongs to the document: a marker at its end stops there.
+    while (pos <= s.docEnd && s.doc[pos] == kCodeLinkMarker) {
       ++pos;
-      while (FindSequence(s.doc[pos]) != nullptr) {
+      while (pos <= s.docEnd && FindSequence(s.doc[pos]) != nullptr) {
         EmitChar(v, s.doc[pos]);
         failed = failed || v.print.outputFailed;
         ++pos;
       }
-      while (IsDigit(s.doc[pos])) ++pos;
+      while (pos <= s.docEnd && IsDigit(s.doc[pos])) ++pos;
     }
     // After markers at the very end of the range there is nothing left to send.
     const std::uint8_t byte = pos <= job.rangeEnd ? s.doc[pos] : 0;
@@ -106,6 +126,8 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   const bool printer = !v.print.outputToFile;
   v.vs.linesOnPage = 0;
   v.vs.pageNumber = 1;
+  // The banner is on the screen before an output that is slow to take the bytes holds the job.
+  PresentScreen(v.con);
   if (printer) WritePageHeader(v);
   JobEnd end = SendRange(v, job);
   if (end == JobEnd::RangeDone && printer) {
@@ -115,11 +137,11 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   }
   if (end == JobEnd::WriteFailed) {
     ReportFailure(v);
-    CloseOutput(v);
+    CloseOutput(v, false);
     return;
   }
   // Bytes that never reached the output show only now on a full disk or a failed command.
-  if (CloseOutput(v)) {
+  if (CloseOutput(v, true)) {
     v.print.outputFailed = true;
     ReportFailure(v);
   }

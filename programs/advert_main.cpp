@@ -1,4 +1,8 @@
-// advert: the advertisement screen, drawn in the terminal itself.
+// advert: the advertisement screen, drawn in the terminal itself (as plain text elsewhere).
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +11,7 @@
 
 #include "advert/advert.h"
 #include "advert/advert_arguments.h"
+#include "screen/platform/headless_platform.h"
 #include "screen/platform/inline/inline_platform.h"
 #include "screen/platform/text_output.h"
 
@@ -23,6 +28,35 @@ std::uint32_t FadeDelayMs() {
   return static_cast<std::uint32_t>(value);
 }
 
+// With standard output not a terminal, the final picture as plain text, at once. A reader that
+// closed the pipe ends advert quietly, as the signal would end a filter.
+int WriteFinalPicture(int argc, char** argv) {
+  using namespace dv;
+  HeadlessPlatform offScreen;
+  Console con(offScreen);
+  int failedStatus = 0;
+  try {
+    StartConsole(con, argc, argv);
+    RunAdvert(con, failedStatus, 0);
+  } catch (const ProgramExit&) {
+  }
+  const std::string text = PictureText(con.screen);
+  std::string_view left = text;
+  std::signal(SIGPIPE, SIG_IGN);
+  while (!left.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, left.data(), left.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EPIPE) return 128 + SIGPIPE;
+    if (n <= 0) {
+      const int status = n < 0 ? errno : EIO;
+      std::fprintf(stderr, "advert: cannot write the picture: %s\n", std::strerror(status));
+      return AdvertExitCode(status);
+    }
+    left.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,6 +69,7 @@ int main(int argc, char** argv) {
   }
   if (command.action == AdvertAction::WriteText)
     return WriteAllOrReport(stdout, command.text, "advert: cannot write");
+  if (!::isatty(STDOUT_FILENO)) return WriteFinalPicture(argc, argv);
   std::unique_ptr<Platform> platform = CreateInlinePlatform(InlineOptions{"advert"});
   int code = 0;
   int failedStatus = 0;

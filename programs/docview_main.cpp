@@ -12,9 +12,33 @@
 #include "reader/plain_text.h"
 #include "reader/startup.h"
 #include "screen/cursor.h"
+#include "screen/platform/headless_platform.h"
 #include "screen/platform/terminal/terminal_platform.h"
 #include "screen/platform/text_output.h"
 #include "screen/screen_layer.h"
+
+namespace {
+
+// The colour argument checked as start-up checks it, on a console that shows nothing: 0, or
+// the exit code after its message went to standard error.
+int CheckColourArgument(const std::uint8_t* image, int argc, char** argv) {
+  dv::HeadlessPlatform offScreen;
+  dv::Console con(offScreen);
+  dv::Viewer viewer(con, image, [](dv::Viewer&) {});  // the check never prints
+  try {
+    dv::StartConsole(con, argc, argv);
+    dv::ApplyColourParameter(viewer);
+  } catch (const dv::ProgramExit& e) {
+    std::string message;
+    for (char c : con.transcript)
+      if (c != '\r' && (c != '\n' || !message.empty())) message.push_back(c);
+    std::fputs(message.c_str(), stderr);
+    return e.code;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace dv;
@@ -22,10 +46,13 @@ int main(int argc, char** argv) {
   if (const auto info = DocviewInfoText(std::vector<std::string_view>(argv + 1, argv + argc)))
     return WriteAllOrReport(stdout, *info, "docview: cannot write");
   const std::uint8_t* image = BuiltInImage();
-  // Like a pager, docview writes the plain text when its output is not a terminal.
-  if (!::isatty(STDOUT_FILENO))
+  // Like a pager, docview writes the plain text when its output is not a terminal; a wrong
+  // colour argument is refused there as on the terminal.
+  if (!::isatty(STDOUT_FILENO)) {
+    if (const int code = CheckColourArgument(image, argc, argv)) return code;
     return WriteAllOrReport(stdout, PlainTextOf(DocumentImageView{image}),
                             "docview: cannot write the document");
+  }
 
   std::string error;
   std::unique_ptr<Platform> platform = CreateTerminalPlatform(error);

@@ -60,6 +60,22 @@ void CloseChannel(Console& con, TextChannel& channel) {
   if (status != 0 && con.ioStatus == 0) con.ioStatus = status;
 }
 
+void FlushChannel(Console& con, TextChannel& channel) {
+  if (con.ioStatus != 0 || channel.isConsole || !channel.stream) return;
+  const int status = channel.stream->Flush();
+  if (status != 0) con.ioStatus = status;
+}
+
+bool ChannelBusy(Console& con, TextChannel& channel, int waitMs) {
+  if (channel.isConsole || !channel.stream) return false;
+  FlushChannel(con, channel);
+  return channel.stream->Busy(waitMs);
+}
+
+void AbandonChannel(TextChannel& channel) {
+  if (!channel.isConsole) channel.stream.reset();
+}
+
 void WriteChar(Console& con, TextChannel& channel, std::uint8_t c) {
   const char b = static_cast<char>(c);
   WriteBytes(con, channel, std::string_view(&b, 1));

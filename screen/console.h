@@ -93,6 +93,13 @@ void CreateChannel(Console& con, TextChannel& channel);
 void CreateNewChannel(Console& con, TextChannel& channel);
 void OpenChannel(Console& con, TextChannel& channel);  // existence test
 void CloseChannel(Console& con, TextChannel& channel);
+// Sends what the channel's output holds back; a failure leaves a status as a failed write does.
+void FlushChannel(Console& con, TextChannel& channel);
+// Flushes, ends the output's input and tells whether it is still busy with what it took (a
+// printer command running on), after waiting at most waitMs for it to finish.
+bool ChannelBusy(Console& con, TextChannel& channel, int waitMs);
+// Lets go of the output without waiting for it: a printer command still busy finishes alone.
+void AbandonChannel(TextChannel& channel);
 void WriteChar(Console& con, TextChannel& channel, std::uint8_t c);
 void WriteText(Console& con, TextChannel& channel, std::string_view text);
 void WriteNumber(Console& con, TextChannel& channel, std::int32_t value, int minimumWidth = 0);

@@ -23,7 +23,16 @@ struct ProgramExit {
 class ChannelStream {
  public:
   virtual ~ChannelStream() = default;
+  // May hold the bytes back until the next Flush (an output that buffers).
   virtual int Write(const std::uint8_t* data, std::size_t length) = 0;
+  // Sends what Write held back; a failure of those bytes is reported here.
+  virtual int Flush() { return 0; }
+  // Flushes, ends the output's input, and tells whether the output is still busy with what it
+  // took (a printer command running on), after waiting at most waitMs for it to finish.
+  virtual bool Busy(int waitMs) {
+    (void)waitMs;
+    return false;
+  }
   // Flushes and closes; a failure that shows only here is reported here.
   virtual int Close() = 0;
 };

@@ -1,6 +1,8 @@
 // POSIX file and printer outputs for text channels. Every output is written without blocking:
 // an output that takes no data for the stall timeout fails the write instead of hanging the
 // reader, and a reader that went away gives a failure, never a SIGPIPE that ends the program.
+// Outputs are buffered (4 KiB, and whenever the caller flushes), and every wait for an output
+// wakes for the platform's signals, which it hands to the platform's wait hook at once.
 #include "screen/platform/file_streams.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "screen/platform/pc_bios.h"
 
@@ -59,20 +62,30 @@ class SigPipeBlock {
   bool wasPending_ = false;
 };
 
-// Writes all bytes to a non-blocking fd. Fails with ETIMEDOUT when the fd takes nothing for
-// stallMs, and with EPIPE as soon as readerGone (checked while waiting) says nobody will read.
-// guardSigPipe: the fd is a FIFO or socket, whose reader can go away.
-int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
+// One wait on an output: polls fd for events (or just sleeps when fd is -1) for at most ms,
+// waking at once for the platform's wake descriptor and then calling its hook, which may end
+// the program. True when fd is ready.
+bool WaitOnce(const StreamWait& wait, int fd, short events, int ms) {
+  pollfd p[2] = {{fd, events, 0}, {wait.wakeFd, POLLIN, 0}};
+  const int r = ::poll(p, 2, ms);
+  if (wait.onWake && (r == 0 || (p[1].revents & POLLIN) != 0)) wait.onWake();
+  return r > 0 && fd >= 0 && p[0].revents != 0;
+}
+
+// Writes all bytes to a non-blocking fd. Fails with ETIMEDOUT when the fd takes nothing for the
+// stall timeout, and with EPIPE as soon as readerGone (checked while waiting) says nobody will
+// read. guardSigPipe: the fd is a FIFO or socket, whose reader can go away.
+int WriteAll(int fd, const std::uint8_t* data, std::size_t length, const StreamWait& wait,
              const std::function<bool()>& readerGone, bool guardSigPipe) {
   std::optional<SigPipeBlock> block;
   if (guardSigPipe) block.emplace();
-  auto deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+  auto deadline = Clock::now() + std::chrono::milliseconds(wait.stallMs);
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
     if (n > 0) {
       data += n;
       length -= static_cast<std::size_t>(n);
-      deadline = Clock::now() + std::chrono::milliseconds(stallMs);
+      deadline = Clock::now() + std::chrono::milliseconds(wait.stallMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -86,45 +99,78 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t length, int stallMs,
       if (readerGone && readerGone()) return EPIPE;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
       if (left.count() <= 0) return ETIMEDOUT;
-      pollfd p{fd, POLLOUT, 0};
-      const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
-      if (r > 0) break;
-      if (r < 0 && errno != EINTR) return errno;
+      if (WaitOnce(wait, fd, POLLOUT, static_cast<int>(std::min<long long>(left.count(), 50))))
+        break;
     }
   }
   return 0;
 }
 
+// An output that holds bytes back until 4 KiB have gathered or the caller flushes, so that a
+// job makes a few large writes instead of one per byte. A failed flush drops what it held.
+class BufferedStream : public ChannelStream {
+ public:
+  int Write(const std::uint8_t* data, std::size_t length) override {
+    pending_.insert(pending_.end(), data, data + length);
+    return pending_.size() >= kFlushBytes ? Flush() : 0;
+  }
+  int Flush() override {
+    if (pending_.empty()) return 0;
+    const int status = Send(pending_.data(), pending_.size());
+    pending_.clear();
+    return status;
+  }
+
+ protected:
+  static constexpr std::size_t kFlushBytes = 4096;
+  // Writes the bytes to the output itself.
+  virtual int Send(const std::uint8_t* data, std::size_t length) = 0;
+  bool HasPending() const { return !pending_.empty(); }
+
+ private:
+  std::vector<std::uint8_t> pending_;
+};
+
 // A file or device. Regular files are synced at close, so a full disk that shows only when the
 // data reaches the disk is still reported.
-class FdStream : public ChannelStream {
+class FdStream : public BufferedStream {
  public:
-  FdStream(int fd, int stallMs) : fd_(fd), stallMs_(stallMs) {
+  FdStream(int fd, const StreamWait& wait) : fd_(fd), wait_(wait) {
     struct stat st {};
     guardSigPipe_ = ::fstat(fd_, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
   }
+  // Left without Close (the program ends at a signal): what is held back goes out if the
+  // output takes it at once.
   ~FdStream() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int Write(const std::uint8_t* data, std::size_t length) override {
-    if (fd_ < 0) return EBADF;
-    return WriteAll(fd_, data, length, stallMs_, nullptr, guardSigPipe_);
+    if (fd_ < 0) return;
+    if (HasPending()) {
+      wait_.stallMs = 0;
+      wait_.onWake = nullptr;
+      Flush();
+    }
+    ::close(fd_);
   }
   int Close() override {
     if (fd_ < 0) return 0;
-    int status = 0;
+    int status = Flush();
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::fsync(fd_) != 0 && errno != EINVAL &&
-        errno != EROFS && errno != ENOTSUP)
+        errno != EROFS && errno != ENOTSUP && status == 0)
       status = errno;
     if (::close(fd_) != 0 && status == 0 && errno != EINTR) status = errno ? errno : EIO;
     fd_ = -1;
     return status;
   }
 
+ protected:
+  int Send(const std::uint8_t* data, std::size_t length) override {
+    if (fd_ < 0) return EBADF;
+    return WriteAll(fd_, data, length, wait_, nullptr, guardSigPipe_);
+  }
+
  private:
   int fd_;
-  int stallMs_;
+  StreamWait wait_;
   bool guardSigPipe_ = true;
 };
 
@@ -135,8 +181,10 @@ class ProbeStream : public ChannelStream {
   int Close() override { return 0; }
 };
 
-// Waits at most ms for the child to end; true when it has, with its wait status.
-bool WaitChild(pid_t pid, int ms, int& wstatus) {
+// Waits at most ms (negative: without limit) for the child to end, waking for signals as every stream wait does; true
+// when it has ended, with its wait status.
+bool WaitChild(pid_t pid, int ms, const StreamWait& wait, int& wstatus) {
+  constexpr long long kSliceMs = 10;
   const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
@@ -145,57 +193,89 @@ bool WaitChild(pid_t pid, int ms, int& wstatus) {
       wstatus = 0;  // reaped elsewhere: its status is unknown
       return true;
     }
-    if (Clock::now() >= deadline) return false;
-    ::poll(nullptr, 0, 10);
+    long long slice = kSliceMs;
+    if (ms >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      slice = std::min<long long>(left.count(), kSliceMs);
+    }
+    WaitOnce(wait, -1, 0, static_cast<int>(slice));
   }
 }
 
 // A printer command: /bin/sh -c command in its own session, with the bytes on its standard
 // input. The stream keeps a copy of the pipe's read end, so bytes the command left unread when
 // it ended can be counted: a command that fails or ends before reading everything is a failure.
-class CommandStream : public ChannelStream {
+// A command that took everything is waited for as long as it runs (a slow spooler, a printer
+// across the network); one whose bytes were lost is stopped instead.
+class CommandStream : public BufferedStream {
  public:
-  CommandStream(int writeFd, int readFd, pid_t pid, int stallMs)
-      : fd_(writeFd), readFd_(readFd), pid_(pid), stallMs_(stallMs) {}
-  ~CommandStream() override { Close(); }
+  CommandStream(int writeFd, int readFd, pid_t pid, const StreamWait& wait)
+      : fd_(writeFd), readFd_(readFd), pid_(pid), wait_(wait) {}
+  // Left without Close (given up at Esc, or the program ends at a signal): a command that took
+  // its bytes finishes on its own; one that lost bytes is told to stop. Nothing waits here.
+  ~CommandStream() override {
+    if (pid_ < 0) return;
+    if (fd_ >= 0 && HasPending()) {
+      wait_.stallMs = 0;
+      wait_.onWake = nullptr;
+      Flush();
+    }
+    if (fd_ >= 0) ::close(fd_);
+    if (!Ended() && lost_) ::kill(-pid_, SIGTERM);
+    ::close(readFd_);
+  }
 
-  int Write(const std::uint8_t* data, std::size_t length) override {
-    // Bytes written after the command ended would wait in the pipe for nobody.
-    const int status = fd_ < 0 || Ended()
-                           ? EPIPE
-                           : WriteAll(fd_, data, length, stallMs_, [this] { return Ended(); },
-                                      false);  // the read end kept here: never EPIPE
-    if (status != 0) lost_ = true;
-    return status;
+  bool Busy(int waitMs) override {
+    EndInput();
+    if (pid_ < 0 || ended_ || lost_) return false;
+    if (WaitChild(pid_, waitMs, wait_, wstatus_)) ended_ = true;
+    return !ended_;
   }
 
   int Close() override {
     if (pid_ < 0) return 0;
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    EndInput();
     int status = 0;
-    if (!ended_ && !WaitChild(pid_, stallMs_, wstatus_)) {
-      // Still running long after its input ended: stop the command and its children.
-      status = ETIMEDOUT;
+    if (!ended_ && lost_) {
+      // Its bytes are lost: stop the command and its children rather than wait for them.
       ::kill(-pid_, SIGTERM);
-      if (!WaitChild(pid_, 1000, wstatus_)) {
+      if (!WaitChild(pid_, 1000, wait_, wstatus_)) {
         ::kill(-pid_, SIGKILL);
-        while (::waitpid(pid_, &wstatus_, 0) < 0 && errno == EINTR) {
-        }
+        WaitChild(pid_, -1, wait_, wstatus_);
       }
+    } else if (!ended_) {
+      WaitChild(pid_, -1, wait_, wstatus_);
     }
+    ended_ = true;
     pid_ = -1;
     int unread = 0;
     if (::ioctl(readFd_, FIONREAD, &unread) != 0) unread = 0;
     ::close(readFd_);
     readFd_ = -1;
-    if (status == 0 &&
-        (lost_ || !WIFEXITED(wstatus_) || WEXITSTATUS(wstatus_) != 0 || unread > 0))
-      status = EIO;
+    if (lost_ || !WIFEXITED(wstatus_) || WEXITSTATUS(wstatus_) != 0 || unread > 0) status = EIO;
+    return status;
+  }
+
+ protected:
+  int Send(const std::uint8_t* data, std::size_t length) override {
+    // Bytes written after the command ended would wait in the pipe for nobody.
+    const int status = fd_ < 0 || Ended()
+                           ? EPIPE
+                           : WriteAll(fd_, data, length, wait_, [this] { return Ended(); },
+                                      false);  // the read end kept here: never EPIPE
+    if (status != 0) lost_ = true;
     return status;
   }
 
  private:
+  // Sends what is held back and closes the command's input, once.
+  void EndInput() {
+    if (fd_ < 0) return;
+    Flush();
+    ::close(fd_);
+    fd_ = -1;
+  }
   bool Ended() {
     if (!ended_ && pid_ >= 0 && ::waitpid(pid_, &wstatus_, WNOHANG) == pid_) ended_ = true;
     return ended_;
@@ -204,13 +284,14 @@ class CommandStream : public ChannelStream {
   int fd_;
   int readFd_;
   pid_t pid_;
-  int stallMs_;
+  StreamWait wait_;
   bool ended_ = false;
   bool lost_ = false;  // some bytes never reached the command
   int wstatus_ = 0;
 };
 
-int OpenCommand(const std::string& command, int stallMs, std::unique_ptr<ChannelStream>& stream) {
+int OpenCommand(const std::string& command, const StreamWait& wait,
+                std::unique_ptr<ChannelStream>& stream) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
   posix_spawn_file_actions_t actions;
@@ -244,7 +325,7 @@ int OpenCommand(const std::string& command, int stallMs, std::unique_ptr<Channel
     return e;
   }
   ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  stream = std::make_unique<CommandStream>(fds[1], fds[0], pid, stallMs);
+  stream = std::make_unique<CommandStream>(fds[1], fds[0], pid, wait);
   return 0;
 }
 
@@ -266,13 +347,13 @@ int FileStreams::OpenPrinter(StreamMode mode, std::unique_ptr<ChannelStream>& st
     return 0;
   }
   if (printer_.empty()) return ENODEV;
-  if (printer_[0] == '|') return OpenCommand(printer_.substr(1), stallMs_, stream);
+  if (printer_[0] == '|') return OpenCommand(printer_.substr(1), Wait(), stream);
   // A FIFO without a reader fails here (ENXIO) instead of waiting for one.
   const int fd =
       ::open(printer_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
              0666);
   if (fd < 0) return errno ? errno : EIO;
-  stream = std::make_unique<FdStream>(fd, stallMs_);
+  stream = std::make_unique<FdStream>(fd, Wait());
   return 0;
 }
 
@@ -300,7 +381,7 @@ int FileStreams::Open(const std::string& name, StreamMode mode,
     ::close(fd);
     return ENOENT;
   }
-  stream = std::make_unique<FdStream>(fd, stallMs_);
+  stream = std::make_unique<FdStream>(fd, Wait());
   return 0;
 }
 

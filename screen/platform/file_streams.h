@@ -2,16 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "screen/platform.h"
 
 namespace dv {
 
-// How long an output may take no data (or a printer command may take to finish after its input
-// ends) before it counts as a write failure.
+// How long an output may take no data before it counts as a write failure. A printer command
+// that has taken all its data is waited for as long as it runs.
 constexpr int kDefaultStallTimeoutMs = 5000;
+
+// How the outputs wait: the stall timeout, and the platform's part. While an output is waited
+// for, onWake runs whenever wakeFd becomes readable and at every slice of the wait (a few
+// milliseconds), so that signals and keys are seen at once; it may end the program.
+struct StreamWait {
+  int stallMs = kDefaultStallTimeoutMs;
+  int wakeFd = -1;
+  std::function<void()> onWake;
+};
 
 // The printer destination, as the DOCVIEW_PRINTER setting names it: empty for none, a device or
 // file path, or "|command" run by /bin/sh with the printer bytes on its standard input.
@@ -29,15 +40,21 @@ class FileStreams {
   const std::string& Printer() const { return printer_; }
 
   // Streams opened from now on fail a write that makes no progress for this long.
-  void SetStallTimeoutMs(int ms) { stallMs_ = ms; }
-  int StallTimeoutMs() const { return stallMs_; }
+  void SetStallTimeoutMs(int ms) { wait_.stallMs = ms; }
+  int StallTimeoutMs() const { return wait_.stallMs; }
+  // Streams opened from now on wake for wakeFd and call onWake while they wait.
+  void SetWaitHook(int wakeFd, std::function<void()> onWake) {
+    wait_.wakeFd = wakeFd;
+    wait_.onWake = std::move(onWake);
+  }
+  const StreamWait& Wait() const { return wait_; }
 
  private:
   std::string Resolve(const std::string& name) const;
   int OpenPrinter(StreamMode mode, std::unique_ptr<ChannelStream>& stream) const;
   std::string fileRoot_;
   std::string printer_;
-  int stallMs_ = kDefaultStallTimeoutMs;
+  StreamWait wait_;
 };
 
 }  // namespace dv

@@ -310,6 +310,7 @@ TEST_F(Channels, AWriteToAFullDeviceLeavesAStatus) {
   CreateChannel(h.con, printer);
   ASSERT_EQ(h.con.ioStatus, 0);
   WriteText(h.con, printer, "page");
+  FlushChannel(h.con, printer);  // the bytes were held back until now
   EXPECT_EQ(TakeIoStatus(h.con), ENOSPC);
   CloseChannel(h.con, printer);
   EXPECT_EQ(TakeIoStatus(h.con), 0);

@@ -86,8 +86,9 @@ TEST(FileStreams, DeviceThatTakesNoBytesFailsTheWrite) {
   FileStreams s("", "");
   std::unique_ptr<ChannelStream> out;
   ASSERT_EQ(Open(s, "/dev/full", StreamMode::Create, &out), 0);
-  EXPECT_EQ(WriteText(*out, "x"), ENOSPC);
-  EXPECT_EQ(out->Close(), 0);
+  EXPECT_EQ(WriteText(*out, "x"), 0) << "held back";
+  EXPECT_EQ(out->Flush(), ENOSPC);
+  EXPECT_EQ(out->Close(), 0) << "the failed bytes were dropped";
 }
 
 TEST(FileStreams, PrinterDestinations) {
@@ -125,15 +126,33 @@ TEST(FileStreams, StalledPrinterCommandFailsWithinTheTimeout) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
-TEST(FileStreams, PrinterCommandStillRunningLongAfterItsInputEndsFails) {
-  FileStreams s("", "|cat > /dev/null; sleep 30");
+// A command that took every byte is waited for as long as it runs, well past the stall timeout.
+TEST(FileStreams, PrinterCommandStillRunningAfterItsInputEndsIsWaitedFor) {
+  ScratchFolder f;
+  FileStreams s("", "|cat > '" + f.Path("spool") + "'; sleep 1");
   s.SetStallTimeoutMs(200);
   std::unique_ptr<ChannelStream> out;
   ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
   EXPECT_EQ(WriteText(*out, "page"), 0);
   const auto start = Clock::now();
-  EXPECT_EQ(out->Close(), ETIMEDOUT);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(out->Busy(300)) << "still running after its input ended";
+  EXPECT_EQ(ReadFile(f.Path("spool")), "page");
+  EXPECT_EQ(out->Close(), 0);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(900));
+}
+
+// Bytes held back and never flushed reach the command when its input ends.
+TEST(FileStreams, BytesHeldBackReachTheCommandWhenItsInputEnds) {
+  ScratchFolder f;
+  FileStreams s("", "|cat > '" + f.Path("spool") + "'");
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
+  EXPECT_EQ(WriteText(*out, "one"), 0);
+  EXPECT_EQ(WriteText(*out, "two"), 0);
+  while (out->Busy(50)) {
+  }
+  EXPECT_EQ(out->Close(), 0);
+  EXPECT_EQ(ReadFile(f.Path("spool")), "onetwo");
 }
 
 TEST(FileStreams, PrinterCommandThatEndsEarlyFailsTheNextWrite) {

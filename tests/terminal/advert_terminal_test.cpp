@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "advert/advert.h"
@@ -223,37 +226,57 @@ TEST(AdvertTerminal, CtrlZWithoutJobControlRunsToTheEnd) {
   ExpectSettingsAsFresh(t);
 }
 
-TEST(AdvertTerminal, AFailedWriteIsReportedAndEndsWithItsStatus) {
+TEST(AdvertTerminal, AFailedWriteOfThePictureIsReported) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   PtyOptions options = Fast();
   options.stdoutFile = "/dev/full";
   PtyTerminal t(BinPath("advert"), {}, options);
-  ASSERT_TRUE(t.WaitForText("advert: cannot write the screen: No space left on device"));
-  EXPECT_EQ(t.WaitExit(), 28);
+  ASSERT_TRUE(t.WaitForText("advert: cannot write the picture: No space left on device"));
+  EXPECT_EQ(t.WaitExit(), 28) << "the failed status";
 }
 
-TEST(AdvertTerminal, AClosedPipeIsAWriteFailureNotASilentDeath) {
-  PtyTerminal t("/bin/sh", {"-c", "{ \"$0\"; echo \"rc=$?\" >&2; } | true", BinPath("advert")},
-                Fast());
-  ASSERT_TRUE(t.WaitForText("rc=32"));
-  EXPECT_NE(t.ScreenText().find("advert: cannot write the screen: Broken pipe"), std::string::npos);
+// A reader that stops reading ends advert as the closed pipe's signal ends a filter: no message.
+TEST(AdvertTerminal, AClosedPipeEndsItQuietly) {
+  char pattern[] = "/tmp/dv_advert_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  // The reader closes its end first and says so; only then does advert start writing.
+  const std::string script =
+      "{ while [ ! -e \"$1\" ]; do sleep 0.05; done; \"$0\"; echo \"rc=$?\" >&2; } | "
+      "{ exec 0<&-; : > \"$1\"; sleep 20; }";
+  PtyTerminal t("/bin/sh", {"-c", script, BinPath("advert"), std::string(pattern) + "/closed"});
+  ASSERT_TRUE(t.WaitForText("rc=141")) << t.ScreenText();
+  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(t.ScreenText().find("advert:"), std::string::npos) << t.ScreenText();
 }
 
-// Written to a file, the frames still draw the whole picture when the file reaches a terminal.
-TEST(AdvertTerminal, OutputThatIsNotATerminalGetsTheFramesAnyway) {
-  ScratchFolder folder;
-  const std::string file = folder.Path("frames");
-  PtyOptions options = Fast();
+// Written to a file, the final picture is plain text, written at once without the fades.
+TEST(AdvertTerminal, OutputThatIsNotATerminalGetsThePictureAsPlainText) {
+  char pattern[] = "/tmp/dv_advert_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string file = std::string(pattern) + "/picture";
+  PtyOptions options;  // the normal fade steps: nothing waits for them
   options.stdoutFile = file;
+  options.env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   {
     PtyTerminal t(BinPath("advert"), {}, options);
-    ASSERT_EQ(t.WaitExit(), 0);
+    ASSERT_EQ(t.WaitExit(15s), 0) << "far less than the 20 s of the fades";
   }
-  PtyTerminal view("/bin/cat", {file});
-  ASSERT_EQ(view.WaitExit(), 0);
-  EXPECT_EQ(view.RowTrimmed(16), Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
-  EXPECT_EQ(view.RowTrimmed(17), Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sITE!");
-  EXPECT_EQ(view.Cell(32, 17).fg, Xterm256Rgb(207));
+  std::ifstream in(file, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  std::filesystem::remove_all(pattern);
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no escape sequences";
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string row; std::getline(lines, row);) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 17u);
+  for (int row = 1; row <= 7; ++row) EXPECT_EQ(rows[row - 1], "") << row;
+  for (int row = 8; row <= 15; ++row) {
+    std::string line(kLogoLines[row - 8]);
+    line.erase(line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(rows[row - 1], Glyphs(line, true)) << row;
+  }
+  EXPECT_EQ(rows[15], Glyphs(kLogoLines[8], true) + "     tHIS pHILE pASSED tHROUGH");
+  EXPECT_EQ(rows[16], Glyphs(kLogoLines[9], true) + "      a nOVAWAVE dISTRO sITE!");
 }
 
 // Colours and glyphs follow what the terminal can show.

@@ -275,11 +275,16 @@ TEST(TerminalPlatform, BellRingsWithTheNextFrame) {
   EXPECT_TRUE(p.Term().WaitFor([&] { return p.Term().Bells() == 1; }));
 }
 
-TEST(TerminalPlatform, InterruptSignalBecomesCtrlC) {
-  Probe p;
-  ASSERT_TRUE(p.Started());
-  p.Term().Signal(SIGINT);
-  EXPECT_EQ(p.Echo(1, "03"), "03");
+// SIGINT ends the program as Ctrl-C does, whatever it is waiting for: a key or a pause.
+TEST(TerminalPlatform, InterruptSignalEndsAsCtrlCDoesAtOnce) {
+  for (const char* wait : {"--wait=0", "--wait=60000"}) {
+    Probe p({wait});
+    ASSERT_TRUE(p.Started());
+    p.Term().Signal(SIGINT);
+    EXPECT_EQ(p.Term().WaitExit(), 255) << wait;
+    ExpectTerminalGivenBack(p.Term());
+    EXPECT_NE(p.Term().ScreenText().find("^C"), std::string::npos) << wait;
+  }
 }
 
 TEST(TerminalPlatform, TerminalGivenBackAfterExitWithTextShownAfterwards) {
@@ -302,11 +307,13 @@ TEST(TerminalPlatform, TerminalGivenBackAfterTerminateSignalWhileWaiting) {
   }
 }
 
-TEST(TerminalPlatform, HangUpEndsAtOnce) {
+// A hang-up with the terminal still there gives it back as any other end does.
+TEST(TerminalPlatform, HangUpEndsAtOnceAndGivesTheTerminalBack) {
   Probe p;
   ASSERT_TRUE(p.Started());
   p.Term().Signal(SIGHUP);
   EXPECT_EQ(p.Term().WaitExit(), 128 + SIGHUP);
+  ExpectTerminalGivenBack(p.Term());
 }
 
 TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {

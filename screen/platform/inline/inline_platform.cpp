@@ -21,6 +21,7 @@
 #include "screen/platform/inline/frame_encoder.h"
 #include "screen/platform/inline/inline_signals.h"
 #include "screen/platform/pc_bios.h"
+#include "screen/platform/signal_exit.h"
 
 namespace dv {
 
@@ -89,7 +90,7 @@ class InlinePlatform : public Platform {
   int writeError_ = 0;
   bool bellPending_ = false;
   bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
-  bool hungUp_ = false;
+  bool endedBySignal_ = false;
 };
 
 InlinePlatform::InlinePlatform(const InlineOptions& options)
@@ -111,8 +112,10 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
 
 InlinePlatform::~InlinePlatform() {
   // Frames end with colours reset and the cursor shown; only a frame cut short needs more. After
-  // a hang-up or a failed write the terminal is left alone.
-  if (!hungUp_ && writeError_ == 0) {
+  // a failed write the terminal is left alone; after a signal it is not waited for.
+  std::optional<NonBlockingWrites> noWait;
+  if (endedBySignal_) noWait.emplace(fd_);
+  if (writeError_ == 0) {
     std::string tail;
     if (frameCut_) tail += "\x1b[?2026l\x1b[0m";
     if (frameCut_ || !bios_.CursorVisible()) tail += "\x1b[?25h";
@@ -127,12 +130,13 @@ void InlinePlatform::CheckSignals() {
 }
 
 void InlinePlatform::EndForSignal(int signo) {
-  if (signo == SIGINT) {
-    if (!frameCut_) TryWrite("^C\r\n");
-    throw ProgramExit{255, false};
+  // A hang-up need not mean the terminal is gone: it is given back, without waiting for it.
+  endedBySignal_ = true;
+  if (signo == SIGINT && !frameCut_) {
+    const NonBlockingWrites noWait(fd_);
+    TryWrite("^C\r\n");
   }
-  if (signo == SIGHUP) hungUp_ = true;
-  throw ProgramExit{128 + signo, false};
+  throw ProgramExit{ExitCodeForSignal(signo), false};
 }
 
 // Gives the terminal back while stopped, then takes it again and repaints it whole.

@@ -14,7 +14,8 @@ namespace {
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gStopRequested = 0;
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                            SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP};
 
 extern "C" void OnSignal(int signo) {
   if (signo == SIGTSTP) {
@@ -42,16 +43,11 @@ InlineSignals::InlineSignals() {
   action.sa_flags = 0;  // no SA_RESTART: a write blocked by the terminal returns EINTR
   int i = 0;
   for (int signo : kHandled) sigaction(signo, &action, &saved_[i++]);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &saved_[i]);
 }
 
 InlineSignals::~InlineSignals() {
   int i = 0;
   for (int signo : kHandled) sigaction(signo, &saved_[i++], nullptr);
-  sigaction(SIGPIPE, &saved_[i], nullptr);
 }
 
 int InlineSignals::PendingEnd() const { return gEndSignal; }

@@ -7,9 +7,10 @@
 
 namespace dv {
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGTSTP (no SA_RESTART, so a
-// blocked write returns EINTR) and ignores SIGPIPE, so a closed output is a write failure.
-// The destructor puts the earlier dispositions back.
+// Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM
+// and SIGTSTP (no SA_RESTART, so a blocked write returns EINTR): every signal whose default
+// action would end the program ends it through the platform, which gives the terminal back.
+// A write to a closed output fails with EPIPE. The destructor puts the earlier dispositions back.
 class InlineSignals {
  public:
   InlineSignals();
@@ -17,7 +18,7 @@ class InlineSignals {
   InlineSignals(const InlineSignals&) = delete;
   InlineSignals& operator=(const InlineSignals&) = delete;
 
-  // The first ending signal that arrived (SIGINT, SIGTERM, SIGHUP or SIGQUIT), or 0.
+  // The first ending signal that arrived (any of the handled ones but SIGTSTP), or 0.
   int PendingEnd() const;
   // Whether a SIGTSTP arrived; clears it.
   bool TakeStop();
@@ -33,7 +34,7 @@ class InlineSignals {
   static std::int64_t NowNs();
 
  private:
-  struct sigaction saved_[6];
+  struct sigaction saved_[9];
 };
 
 }  // namespace dv

@@ -3,6 +3,7 @@
 #include "screen/platform/terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,28 +18,49 @@ struct WatchedSignal {
   unsigned bit;
 };
 
-constexpr std::array<WatchedSignal, 6> kWatched = {{
+constexpr std::array<WatchedSignal, 11> kWatched = {{
     {SIGINT, kSignalInterrupt},
     {SIGTERM, kSignalTerminate},
     {SIGHUP, kSignalHangUp},
     {SIGWINCH, kSignalResize},
     {SIGTSTP, kSignalStop},
     {SIGCONT, kSignalContinue},
+    {SIGQUIT, kSignalEnd},
+    {SIGPIPE, kSignalEnd},
+    {SIGUSR1, kSignalEnd},
+    {SIGUSR2, kSignalEnd},
+    {SIGALRM, kSignalEnd},
 }};
 
 volatile std::sig_atomic_t gPending[kWatched.size()] = {};
+volatile std::sig_atomic_t gEndSignal = 0;
+// Moved by the handler after it wrote its wake-up byte: Take drains the pipe only when it has
+// moved, so that a poll with nothing pending costs no read. The handler runs with the watched
+// signals blocked, so no second handler can tear the count.
+volatile std::sig_atomic_t gWakeCount = 0;
 int gWakeRead = -1;
 int gWakeWrite = -1;
 
 void OnSignal(int signo) {
   const int savedErrno = errno;
-  for (std::size_t i = 0; i < kWatched.size(); ++i)
-    if (kWatched[i].signo == signo) gPending[i] = 1;
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    if (kWatched[i].signo != signo) continue;
+    gPending[i] = 1;
+    if (kWatched[i].bit == kSignalEnd && gEndSignal == 0) gEndSignal = signo;
+  }
   if (gWakeWrite >= 0) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);  // full pipe: already awake
   }
+  gWakeCount = gWakeCount + 1;
   errno = savedErrno;
+}
+
+sigset_t WatchedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const WatchedSignal& w : kWatched) sigaddset(&set, w.signo);
+  return set;
 }
 
 }  // namespace
@@ -49,10 +71,12 @@ SignalWatch::SignalWatch() {
   gWakeRead = fds[0];
   gWakeWrite = fds[1];
   for (auto& p : gPending) p = 0;
+  gEndSignal = 0;
+  gWakeCount = 0;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
+    sa.sa_mask = WatchedSet();
     sa.sa_flags = SA_RESTART;
     ::sigaction(kWatched[i].signo, &sa, &previous_[i]);
   }
@@ -80,9 +104,23 @@ void SignalWatch::StopProcessGroup() {
 
 int SignalWatch::WakeFd() const { return gWakeRead; }
 
+int SignalWatch::EndingSignal() const { return gEndSignal; }
+
+bool SignalWatch::HangUpWithin(int ms) {
+  if ((Take() & kSignalHangUp) != 0) return true;
+  pollfd p{gWakeRead, POLLIN, 0};
+  while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+  }
+  return (Take() & kSignalHangUp) != 0;
+}
+
 unsigned SignalWatch::Take() {
-  char drain[64];
-  while (::read(gWakeRead, drain, sizeof drain) > 0) {
+  const std::sig_atomic_t count = gWakeCount;
+  if (count != drainedCount_) {
+    char drain[64];
+    while (::read(gWakeRead, drain, sizeof drain) > 0) {
+    }
+    drainedCount_ = count;
   }
   unsigned bits = 0;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {

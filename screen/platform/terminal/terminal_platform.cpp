@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
 #include <utility>
 
 #include "screen/platform/file_streams.h"
@@ -22,8 +23,9 @@ namespace {
 // Polls from KeyWaiting while printing are shown at most this often.
 constexpr std::uint64_t kPollFrameMs = 30;
 constexpr int kExitTerminalGone = 1;
+// How long a terminal found closed waits for the hang-up signal that tells the exit code.
+constexpr int kHangUpGraceMs = 200;
 constexpr int kExitHangUp = 128 + SIGHUP;
-constexpr int kExitTerminate = 128 + SIGTERM;
 
 // The descriptors of the terminal: standard input and output where they are the terminal,
 // /dev/tty for what is not (as pagers do).
@@ -59,10 +61,18 @@ class TerminalPlatform final : public Platform {
         presenter_(std::move(presenter)),
         input_(fds.in, presenter_->Utf8()),
         streams_("", settings.printer),
-        bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {}
+        bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
+    // A printer output that is waited for keeps reading keys and acting on signals.
+    streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
+  }
 
   ~TerminalPlatform() override {
-    presenter_->Close(transcript_, terminalGone_);
+    {
+      // After a signal the terminal may have stopped reading: its restore never blocks.
+      std::optional<NonBlockingWrites> noWait;
+      if (endedBySignal_) noWait.emplace(fds_.out);
+      presenter_->Close(transcript_, terminalGone_);
+    }
     presenter_.reset();
     signals_.reset();
     if (fds_.owned >= 0) ::close(fds_.owned);
@@ -120,15 +130,21 @@ class TerminalPlatform final : public Platform {
   // One wait for input or a signal, and what follows from it.
   void Pump(int timeoutMs) {
     const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals_->WakeFd());
-    if (wake.terminalGone) EndForGoneTerminal(kExitTerminalGone);
+    if (wake.terminalGone)
+      EndForGoneTerminal(signals_->HangUpWithin(kHangUpGraceMs) ? kExitHangUp : kExitTerminalGone);
     for (int i = 0; i < wake.suspends; ++i) Suspend();
     HandleSignals(signals_->Take());
   }
 
   void HandleSignals(unsigned bits) {
-    if (bits & kSignalHangUp) EndForGoneTerminal(kExitHangUp);
-    if (bits & kSignalTerminate) throw ProgramExit{kExitTerminate, false};
-    if (bits & kSignalInterrupt) input_.Push(3);  // as the Ctrl-C key
+    // A hang-up need not mean the terminal is gone: it is given back where it still can be.
+    if (bits & kSignalHangUp) EndForSignal(SIGHUP);
+    if (bits & kSignalTerminate) EndForSignal(SIGTERM);
+    if (bits & kSignalEnd) EndForSignal(signals_->EndingSignal());
+    if (bits & kSignalInterrupt) {
+      transcript_ = "^C\r\n";  // as the Ctrl-C key ends it, but whatever docview waits for
+      EndForSignal(SIGINT);
+    }
     if (bits & kSignalStop) {
       Suspend();
     } else if (bits & kSignalContinue) {
@@ -136,6 +152,11 @@ class TerminalPlatform final : public Platform {
     } else if (bits & kSignalResize) {
       presenter_->Resize();
     }
+  }
+
+  [[noreturn]] void EndForSignal(int signo) {
+    endedBySignal_ = true;
+    throw ProgramExit{ExitCodeForSignal(signo), false};
   }
 
   [[noreturn]] void EndForGoneTerminal(int code) {
@@ -162,6 +183,7 @@ class TerminalPlatform final : public Platform {
   std::uint64_t lastFrameMs_ = 0;
   std::string transcript_;
   bool terminalGone_ = false;
+  bool endedBySignal_ = false;
 };
 
 }  // namespace

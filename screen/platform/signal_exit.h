@@ -1,0 +1,26 @@
+// How the platforms end a program that a signal ends: the exit code, and a terminal restore
+// that never waits for the terminal.
+#pragma once
+
+namespace dv {
+
+// The exit code of a program ended by a signal: 255 for SIGINT (as after Ctrl-C), otherwise
+// 128 + the signal, as the shell reports a process that the signal killed.
+int ExitCodeForSignal(int signo);
+
+// Makes writes to fd fail (EAGAIN) instead of waiting while it lives, then puts the descriptor's
+// flags back: a program ended by a signal gives the terminal back without ever blocking on a
+// terminal that has stopped reading; on a closed terminal the writes simply fail.
+class NonBlockingWrites {
+ public:
+  explicit NonBlockingWrites(int fd);
+  ~NonBlockingWrites();
+  NonBlockingWrites(const NonBlockingWrites&) = delete;
+  NonBlockingWrites& operator=(const NonBlockingWrites&) = delete;
+
+ private:
+  int fd_;
+  int flags_ = -1;
+};
+
+}  // namespace dv
