@@ -50,9 +50,9 @@ void PlaceCursor(Field& f, int index) {
 
 void TypeChar(Field& f, std::uint8_t c) {
   const auto length = static_cast<int>(f.fieldText.size());
-  if (f.v.g.insertMode && length >= f.maxLength) return;
+  if (f.v.globals.insertMode && length >= f.maxLength) return;
   const auto at = static_cast<std::size_t>(f.cursorIndex - 1);
-  if (f.v.g.insertMode) {
+  if (f.v.globals.insertMode) {
     f.fieldText.insert(at, 1, static_cast<char>(c));
   } else {
     if (f.cursorIndex > length) f.fieldText.push_back(' ');
@@ -107,7 +107,7 @@ void End(Field& f) {
   RedrawField(f);
 }
 
-void ToggleInsert(Field& f) { f.v.g.insertMode = !f.v.g.insertMode; }
+void ToggleInsert(Field& f) { f.v.globals.insertMode = !f.v.globals.insertMode; }
 
 using FieldAction = void (*)(Field&);
 
@@ -169,7 +169,7 @@ std::string EditField(Viewer& v, int fieldColumn, int fieldRow, std::string_view
   std::uint8_t code = 0;
   do {
     code = ReadKeyCode(v);
-    const bool extended = v.g.extendedKey;
+    const bool extended = v.globals.extendedKey;
     // A character typed as the very first key replaces the offered text.
     if (f.firstKey && !extended && IsInputChar(code)) {
       f.fieldText.clear();
@@ -182,7 +182,7 @@ std::string EditField(Viewer& v, int fieldColumn, int fieldRow, std::string_view
 
   outcome = code == pc_key::kEnter ? 1 : 0;
   CursorOff(con);
-  con.currentAttr = v.g.normalAttr;
+  con.currentAttr = v.globals.normalAttr;
   return f.fieldText;
 }
 

@@ -7,9 +7,9 @@ std::uint8_t ReadKeyCode(Viewer& v) {
   std::uint8_t c = NextKey(v.con);
   if (c == 0) {
     c = NextKey(v.con);
-    v.g.extendedKey = true;
+    v.globals.extendedKey = true;
   } else {
-    v.g.extendedKey = false;
+    v.globals.extendedKey = false;
   }
   return c;
 }

@@ -15,7 +15,7 @@ void ShowPrompt(Viewer& v, std::string_view text) {
 std::uint8_t ReadChoice(Viewer& v, std::string_view choices, bool escEnds) {
   for (;;) {
     const std::uint8_t k = UpperChar(NextKey(v.con));
-    v.vs.key = k;
+    v.state.key = k;
     if (escEnds && k == pc_key::kEsc) return k;
     if (k != 0 && choices.find(static_cast<char>(k)) != std::string_view::npos) return k;
   }

@@ -25,9 +25,9 @@ std::string StatusText() {
 }  // namespace
 
 void ShowStatusBar(Viewer& v) {
-  FastWrite(v.con, 1, 25, v.g.barAttr, StatusText());
-  if (v.g.printToPrinterAllowed || v.g.printToFileAllowed)
-    FastWrite(v.con, 9, 25, v.g.barAttr, "<P>rint, ");
+  FastWrite(v.con, 1, 25, v.globals.barAttr, StatusText());
+  if (v.globals.printToPrinterAllowed || v.globals.printToFileAllowed)
+    FastWrite(v.con, 9, 25, v.globals.barAttr, "<P>rint, ");
 }
 
 void FlashMessage(Viewer& v, std::string_view message) {

@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     ScratchPlatform platform;
     dv::Console con(platform);
-    dv::Viewer viewer(con, image.data());
-    viewer.printDocument = dv::PrintDocument;
+    dv::PrintSettings print;
+    dv::Viewer viewer(con, image.data(), dv::PrintActionFor(print));
     const char* argv[] = {"docview"};
     try {
       dv::StartConsole(con, 1, argv);
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The run ends with Esc (0), Ctrl-C (255), or when the script is used up.
       if (!e.scriptEnded && e.code != 0 && e.code != 255) __builtin_trap();
     }
-    const dv::ViewerState& s = viewer.vs;
+    const dv::ViewerState& s = viewer.state;
     if (s.lineStart[s.lineCount + 2] != dv::kLineTableSentinel) __builtin_trap();
   }
   EmptyScratchFolder();

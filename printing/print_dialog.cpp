@@ -39,13 +39,13 @@ void RingBell(Viewer& v) { WriteChar(v.con, v.con.standardOutput, 7); }
 // The page length question; false when it ended with Esc (pageLength unchanged).
 bool AskPageLength(Viewer& v) {
   ShowPrompt(v, "Printing page length:  ");
-  std::int32_t candidate = v.vs.pageLength;
+  std::int32_t candidate = v.state.pageLength;
   for (;;) {
     std::string offered = NumberToText(candidate);
     offered.resize(std::min<std::size_t>(offered.size(), kPageLengthWidth));
     const std::string text =
-        EditField(v, kPageLengthColumn, kStatusRow, offered, kPageLengthWidth, v.g.inputResult);
-    if (v.g.inputResult == 0) return false;
+        EditField(v, kPageLengthColumn, kStatusRow, offered, kPageLengthWidth, v.globals.inputResult);
+    if (v.globals.inputResult == 0) return false;
     int position = 0;
     const std::int32_t number = TextToNumber(text, position);
     if (position != 0) {
@@ -53,7 +53,7 @@ bool AskPageLength(Viewer& v) {
     } else if (number < kMinPageLength || number > kMaxPageLength) {
       candidate = number;
     } else {
-      v.vs.pageLength = static_cast<std::uint8_t>(number);
+      v.state.pageLength = static_cast<std::uint8_t>(number);
       ShowStatusBar(v);
       return true;
     }
@@ -85,7 +85,7 @@ bool OpenPrinterOutput(PrintingViewer v, PrintJob& job) {
   // ESC C n goes out on every job; a failure to open or write shows at the job's first check.
   WriteChar(v.con, p.printOutput, 27);
   WriteChar(v.con, p.printOutput, 'C');
-  WriteChar(v.con, p.printOutput, v.vs.pageLength);
+  WriteChar(v.con, p.printOutput, v.state.pageLength);
   return true;
 }
 
@@ -97,8 +97,8 @@ bool OpenFileOutput(PrintingViewer v) {
   p.sendStyleToFile = AskYesNo(v, "Send special style characters to file");
   ShowPrompt(v, "Send to file: ");
   const std::string name =
-      EditField(v, kFileNameColumn, kStatusRow, kOfferedFileName, kFileNameWidth, v.g.inputResult);
-  if (v.g.inputResult == 0) return false;
+      EditField(v, kFileNameColumn, kStatusRow, kOfferedFileName, kFileNameWidth, v.globals.inputResult);
+  if (v.globals.inputResult == 0) return false;
   ShowStatusBar(v);
   if (name.empty()) {
     FlashMessage(v, kFileNotFound);
@@ -138,10 +138,10 @@ bool OpenFileOutput(PrintingViewer v) {
 }  // namespace
 
 void PrintDocument(PrintingViewer v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   PrintSettings& p = v.print;
   PrintJob job{s.bodyStart, s.docEnd, false};
-  if (v.g.printToFileAllowed) {
+  if (v.globals.printToFileAllowed) {
     ShowPrompt(v, "Send to <P>rinter or <F>ile ? ");
     if (ReadChoice(v, "FP", true) == pc_key::kEsc) return;
     p.outputToFile = s.key == 'F';

@@ -65,20 +65,20 @@ JobEnd BreakPage(PrintingViewer v, const PrintJob& job) {
   WriteChar(v.con, v.print.printOutput, kFormFeed);
   // Each finished page goes to the printer now, not when 4 KiB have gathered.
   FlushChannel(v.con, v.print.printOutput);
-  ++v.vs.pageNumber;
+  ++v.state.pageNumber;
   if (CheckFailed(v)) return JobEnd::WriteFailed;
   if (job.pauseAfterPage) {
     if (!AskYesNo(v, "Continue with next page")) return JobEnd::Declined;
     ShowPrintingBanner(v);
   }
   WritePageHeader(v);
-  v.vs.linesOnPage = 0;
+  v.state.linesOnPage = 0;
   return JobEnd::RangeDone;
 }
 
 // Sends the range; returns how the walk ended.
 JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const bool printer = !v.print.outputToFile;
   const int linesPerPage = s.pageLength - kPageMarginLines;
   // 32 bits, so a range that ends at the last position cannot wrap around.
@@ -124,14 +124,14 @@ JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
 
 void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   const bool printer = !v.print.outputToFile;
-  v.vs.linesOnPage = 0;
-  v.vs.pageNumber = 1;
+  v.state.linesOnPage = 0;
+  v.state.pageNumber = 1;
   // The banner is on the screen before an output that is slow to take the bytes holds the job.
   PresentScreen(v.con);
   if (printer) WritePageHeader(v);
   JobEnd end = SendRange(v, job);
   if (end == JobEnd::RangeDone && printer) {
-    for (std::uint16_t n = v.vs.linesOnPage; n < kLastPageLines; ++n)
+    for (std::uint16_t n = v.state.linesOnPage; n < kLastPageLines; ++n)
       WriteLineEnd(v.con, v.print.printOutput);
     if (CheckFailed(v)) end = JobEnd::WriteFailed;
   }
@@ -176,7 +176,7 @@ void ShowPrintingBanner(Viewer& v) { ShowPrompt(v, "  PRINTING (press Esc to can
 
 void WritePageHeader(PrintingViewer v) {
   TextChannel& out = v.print.printOutput;
-  WriteNumber(v.con, out, v.vs.pageNumber, kHeaderNumberWidth);
+  WriteNumber(v.con, out, v.state.pageNumber, kHeaderNumberWidth);
   WriteText(v.con, out, ".");
   WriteLineEnd(v.con, out);
   for (int i = 0; i < kHeaderEmptyLines; ++i) WriteLineEnd(v.con, out);

@@ -21,13 +21,17 @@ struct PrintSettings {
 // wherever a status-row step (a question, a field, a message) takes one.
 struct PrintingViewer {
   PrintingViewer(Viewer& viewer, PrintSettings& settings)
-      : reader(viewer), con(viewer.con), vs(viewer.vs), g(viewer.g), print(settings) {}
+      : reader(viewer),
+        con(viewer.con),
+        state(viewer.state),
+        globals(viewer.globals),
+        print(settings) {}
   operator Viewer&() const { return reader; }
 
   Viewer& reader;
   Console& con;
-  ViewerState& vs;
-  ReaderGlobals& g;
+  ViewerState& state;
+  ReaderGlobals& globals;
   PrintSettings& print;
 };
 

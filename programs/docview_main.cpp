@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   {
     Console con(*platform);
     PrintSettings print;
-    Viewer viewer(con, image, [&print](Viewer& v) { PrintDocument({v, print}); });
+    Viewer viewer(con, image, PrintActionFor(print));
     try {
       StartConsole(con, argc, argv);
       InitScreenLayer(con);

@@ -37,8 +37,8 @@ std::string UpperText(std::string_view text) {
 // word never break a match; after any other mismatch the comparison starts again at the
 // character after the first one of the failed partial match, so no occurrence is missed.
 void MatchForward(Viewer& v) {
-  ViewerState& s = v.vs;
-  const std::string& pattern = v.g.searchPattern;
+  ViewerState& s = v.state;
+  const std::string& pattern = v.globals.searchPattern;
   while (s.searching && s.scanPos < s.docEnd) {
     ++s.scanPos;
     s.scanPos = PastMarkers(s.doc, s.scanPos, s.docEnd);
@@ -64,7 +64,7 @@ std::uint16_t LineOf(const ViewerState& s, std::uint16_t p) {
 }
 
 void ShowFoundPage(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   s.lastMatchPos = s.scanPos;
   s.foundLine = LineOf(s, s.scanPos);
   s.bottomLine = static_cast<std::uint16_t>(s.foundLine >= 11 ? s.foundLine - 11 : 0);
@@ -77,19 +77,19 @@ void ShowFoundPage(Viewer& v) {
 }  // namespace
 
 void FindText(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const bool repeat = s.key == 'R';
   if (!repeat) {
     ShowPrompt(v, kFindPrompt);
-    std::string text = EditField(v, kFieldColumn, 25, v.g.searchText,
-                                 static_cast<int>(kSearchTextMax), v.g.inputResult);
+    std::string text = EditField(v, kFieldColumn, 25, v.globals.searchText,
+                                 static_cast<int>(kSearchTextMax), v.globals.inputResult);
     if (text.size() > kSearchTextMax) text.resize(kSearchTextMax);
-    v.g.searchText = text;
+    v.globals.searchText = text;
     ShowStatusBar(v);
   }
-  if (v.g.searchText.empty() || v.g.inputResult == 0) return;
-  s.patternLength = static_cast<std::uint8_t>(v.g.searchText.size());
-  v.g.searchPattern = UpperText(v.g.searchText);
+  if (v.globals.searchText.empty() || v.globals.inputResult == 0) return;
+  s.patternLength = static_cast<std::uint8_t>(v.globals.searchText.size());
+  v.globals.searchPattern = UpperText(v.globals.searchText);
   s.matchIndex = 1;
   s.scanPos = repeat ? s.lastMatchPos : static_cast<std::uint16_t>(s.bodyStart - 1);
   s.searching = true;
@@ -105,9 +105,9 @@ void FindText(Viewer& v) {
 }
 
 void HighlightMatch(Viewer& v, std::uint8_t matchAttr) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   // The column where the page view drew the match's first character.
-  int column = v.g.leftMargin + 1;
+  int column = v.globals.leftMargin + 1;
   std::uint16_t p = s.lineStart[s.foundLine];
   while (p < s.matchStart && p <= s.docEnd) {
     const std::uint8_t c = s.doc[p];
@@ -125,11 +125,11 @@ void HighlightMatch(Viewer& v, std::uint8_t matchAttr) {
   const int row = s.foundLine + 1 < kMatchRow ? s.foundLine + 1 : kMatchRow;
   // inputResult doubles as the highlighted row: never 0, so it also tells a later Repeat that the
   // last search went ahead.
-  v.g.inputResult = static_cast<std::uint16_t>(row);
+  v.globals.inputResult = static_cast<std::uint16_t>(row);
   // Repaint the match's visible characters, passing over style codes and markers inside it.
   std::size_t painted = 0;
   p = s.matchStart;
-  while (painted < v.g.searchText.size() && p <= s.docEnd) {
+  while (painted < v.globals.searchText.size() && p <= s.docEnd) {
     p = PastMarkers(s.doc, p, s.docEnd);
     if (p > s.docEnd) break;
     const std::uint8_t c = s.doc[p++];

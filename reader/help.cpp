@@ -65,7 +65,7 @@ void DrawWindow(Viewer& v, std::uint8_t windowAttr, std::uint8_t titleAttr) {
   FastWrite(con, 36, 4, titleAttr, "- Help -");
 
   std::string printText = "to send text to printer";
-  if (v.g.printToFileAllowed) printText += " OR file";
+  if (v.globals.printToFileAllowed) printText += " OR file";
   FastWrite(con, 20, 8, windowAttr, "<P>rint : " + printText);
 
   const bool hasMenu = HasMenu(v);
@@ -82,7 +82,7 @@ void ShowHelp(Viewer& v) {
   // Wait for a key, then empty the keyboard buffer so that no key reaches the key loop.
   AwaitKey(v.con);
   while (KeyWaiting(v.con)) NextKey(v.con);
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   s.bottomLine = static_cast<std::uint16_t>(s.bottomLine >= 23 ? s.bottomLine - 23 : 0);
   s.drawPos = s.lineStart[s.bottomLine + 1];
   RedrawPage(v);

@@ -38,7 +38,7 @@ void MenuJump(Viewer& v) {
 }
 
 void Print(Viewer& v) {
-  if (!(v.g.printToPrinterAllowed || v.g.printToFileAllowed)) return;
+  if (!(v.globals.printToPrinterAllowed || v.globals.printToFileAllowed)) return;
   v.printDocument(v);
   ShowStatusBar(v);
 }
@@ -108,8 +108,8 @@ std::uint16_t TopLine(const ViewerState& s) {
 
 // Draws the page with top line t as a jump there draws it.
 void ShowTopLine(Viewer& v, std::uint16_t t) {
-  v.vs.drawPos = v.vs.lineStart[t];
-  v.vs.bottomLine = static_cast<std::uint16_t>(t - 1);
+  v.state.drawPos = v.state.lineStart[t];
+  v.state.bottomLine = static_cast<std::uint16_t>(t - 1);
   RedrawPage(v);
 }
 
@@ -117,16 +117,16 @@ void ShowTopLine(Viewer& v, std::uint16_t t) {
 
 void KeyLoopStep(Viewer& v) {
   ShowPosition(v);
-  v.vs.key = UpperChar(ReadKeyCode(v));
-  const KeyBinding* binding = (v.g.extendedKey || v.vs.key == ' ')
-                                  ? Lookup(kExtendedKeys, v.vs.key)
-                                  : Lookup(kCharacterKeys, v.vs.key);
+  v.state.key = UpperChar(ReadKeyCode(v));
+  const KeyBinding* binding = (v.globals.extendedKey || v.state.key == ' ')
+                                  ? Lookup(kExtendedKeys, v.state.key)
+                                  : Lookup(kCharacterKeys, v.state.key);
   if (binding == nullptr) return;
-  const std::uint16_t from = TopLine(v.vs);
+  const std::uint16_t from = TopLine(v.state);
   binding->action(v);
   // A jump that left the page where it was (a failed search, Home on the first page) is no step
   // to go back over.
-  if (binding->move == Move::Jump && TopLine(v.vs) != from) v.vs.history.RecordJump(from);
+  if (binding->move == Move::Jump && TopLine(v.state) != from) v.state.history.RecordJump(from);
 }
 
 void RunKeyLoop(Viewer& v) {
@@ -134,7 +134,7 @@ void RunKeyLoop(Viewer& v) {
 }
 
 void LineDown(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const std::uint16_t b = s.bottomLine;
   if (b >= s.lineCount) return;
   ScrollBody(v, false);
@@ -143,7 +143,7 @@ void LineDown(Viewer& v) {
 }
 
 void LineUp(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const std::uint16_t b = s.bottomLine;
   if (b <= 23) return;
   ScrollBody(v, true);
@@ -153,7 +153,7 @@ void LineUp(Viewer& v) {
 }
 
 void PageDown(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const std::uint16_t b = s.bottomLine;
   if (b >= s.lineCount) return;
   if (b + 22 > s.lineCount) {
@@ -167,7 +167,7 @@ void PageDown(Viewer& v) {
 }
 
 void PageUp(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const std::uint16_t b = s.bottomLine;
   if (b > 45) {
     s.bottomLine = static_cast<std::uint16_t>(b - 45);
@@ -180,13 +180,13 @@ void PageUp(Viewer& v) {
 }
 
 void GoHome(Viewer& v) {
-  v.vs.drawPos = v.vs.lineStart[1];
-  v.vs.bottomLine = 0;
+  v.state.drawPos = v.state.lineStart[1];
+  v.state.bottomLine = 0;
   RedrawPage(v);
 }
 
 void GoEnd(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   if (s.lineCount <= 23) return;
   s.bottomLine = static_cast<std::uint16_t>(s.lineCount - 23);
   s.drawPos = s.lineStart[s.lineCount - 22];
@@ -194,11 +194,11 @@ void GoEnd(Viewer& v) {
 }
 
 void GoBack(Viewer& v) {
-  if (const auto t = v.vs.history.Back(TopLine(v.vs))) ShowTopLine(v, *t);
+  if (const auto t = v.state.history.Back(TopLine(v.state))) ShowTopLine(v, *t);
 }
 
 void GoForward(Viewer& v) {
-  if (const auto t = v.vs.history.Forward(TopLine(v.vs))) ShowTopLine(v, *t);
+  if (const auto t = v.state.history.Forward(TopLine(v.state))) ShowTopLine(v, *t);
 }
 
 void RepaintTerminal(Viewer& v) { v.con.platform.RequestFullRepaint(); }

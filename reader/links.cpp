@@ -20,20 +20,20 @@ constexpr int kScanLineEnds = 23;  // the screen's lines; the scan ends at the n
 constexpr std::uint16_t kMenuLead = 9;
 
 // The first position after p that is not a style code.
-std::uint16_t PastStyleCodes(const DocText& doc, std::uint16_t p, std::uint16_t docEnd) {
+std::uint16_t PastStyleCodes(const DocPositions& doc, std::uint16_t p, std::uint16_t docEnd) {
   while (p <= docEnd && IsStyleCode(doc[p])) ++p;
   return p;
 }
 
 }  // namespace
 
-bool HasMenu(const Viewer& v) { return v.g.menuCount > 0; }
+bool HasMenu(const Viewer& v) { return v.globals.menuCount > 0; }
 
 void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   // The target's digits are gathered in the search text, so following a link replaces the Find
   // text: F then offers the digits, and a Repeat after an earlier search looks for them.
-  std::string& digits = v.g.searchText;
+  std::string& digits = v.globals.searchText;
   digits.clear();
   for (std::uint16_t p = static_cast<std::uint16_t>(markerPos + 1);
        p <= s.docEnd && IsDigit(s.doc[p]); ++p) {
@@ -56,7 +56,7 @@ void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
 // first one that a marker follows (past style codes). A marker and its digits are passed over
 // as the page view hides them; a character after a k that is not a label is looked at again.
 void FollowLink(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const std::uint8_t k = s.key;
   const int topLine = s.bottomLine > 22 ? s.bottomLine - 22 : 1;
   std::uint16_t p = s.lineStart[topLine];
@@ -84,9 +84,9 @@ void FollowLink(Viewer& v) {
 
 void JumpToMenu(Viewer& v, std::uint8_t menuChoice) {
   if (!HasMenu(v)) return;
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   if (menuChoice != 0) {
-    if (menuChoice <= v.g.menuCount) GotoLineNumber(v, s.menuPos[menuChoice]);
+    if (menuChoice <= v.globals.menuCount) GotoLineNumber(v, s.menuPos[menuChoice]);
     return;
   }
   // The first line that starts at or after the first menu marker.

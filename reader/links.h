@@ -9,7 +9,7 @@ namespace dv {
 
 bool HasMenu(const Viewer& v);
 void GotoLineNumber(Viewer& v, std::uint16_t markerPos);
-// Acts on v.vs.key, a digit 1 .. 9.
+// Acts on v.state.key, a digit 1 .. 9.
 void FollowLink(Viewer& v);
 // 0 for Alt-0 (show the menu), 1 .. 9 for Alt-1 .. Alt-9.
 void JumpToMenu(Viewer& v, std::uint8_t menuChoice);

@@ -12,7 +12,7 @@ namespace {
 
 // Writes count blanks from the current column, never beyond column 80.
 void WriteBlanks(Viewer& v, std::uint8_t row, int count) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   const int room = kScreenColumns + 1 - s.column;
   if (count > room) count = room;
   if (count > 0) FastWrite(v.con, s.column, row, v.con.currentAttr, MakeFill(' ', count));
@@ -21,10 +21,10 @@ void WriteBlanks(Viewer& v, std::uint8_t row, int count) {
 }  // namespace
 
 void DrawRow(Viewer& v, std::uint8_t row) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   Console& con = v.con;
   s.column = 1;
-  if (row == 2) con.currentAttr = v.g.normalAttr;
+  if (row == 2) con.currentAttr = v.globals.normalAttr;
   // Past the last line a row is blank, except for the new top row of a scroll up. The renderer
   // tells that row by the key the key loop last read (Up), not by an argument: a row drawn past
   // the end right after Up shows its line.
@@ -33,8 +33,8 @@ void DrawRow(Viewer& v, std::uint8_t row) {
     ++s.bottomLine;
     return;
   }
-  WriteBlanks(v, row, v.g.leftMargin);
-  s.column = static_cast<std::uint16_t>(s.column + v.g.leftMargin);
+  WriteBlanks(v, row, v.globals.leftMargin);
+  s.column = static_cast<std::uint16_t>(s.column + v.globals.leftMargin);
   while (s.drawPos <= s.docEnd && s.doc[s.drawPos] != kCodeLineEnd) {
     const std::uint8_t c = s.doc[s.drawPos];
     if (c == kCodeLinkMarker) {
@@ -43,7 +43,7 @@ void DrawRow(Viewer& v, std::uint8_t row) {
     }
     if (IsStyleCode(c)) {
       ++s.drawPos;
-      con.currentAttr = IsStyleOn(c) ? v.g.highlightAttr : v.g.normalAttr;
+      con.currentAttr = IsStyleOn(c) ? v.globals.highlightAttr : v.globals.normalAttr;
       continue;
     }
     if (s.column > kScreenColumns) {
@@ -84,10 +84,10 @@ void ScrollBody(Viewer& v, bool down) {
 void ShowPosition(Viewer& v) {
   Console& con = v.con;
   const std::uint8_t kept = con.currentAttr;
-  con.currentAttr = v.g.barAttr;
-  FastWrite(con, 1, 25, con.currentAttr, v.vs.bottomLine < v.vs.lineCount ? " More.." : " End   ");
+  con.currentAttr = v.globals.barAttr;
+  FastWrite(con, 1, 25, con.currentAttr, v.state.bottomLine < v.state.lineCount ? " More.." : " End   ");
   MoveCursor(con, 76, 25);
-  WriteNumber(con, con.standardOutput, v.vs.bottomLine, 4);
+  WriteNumber(con, con.standardOutput, v.state.bottomLine, 4);
   FastWrite(con, 80, 25, con.currentAttr, " ");
   con.currentAttr = kept;
 }

@@ -14,7 +14,7 @@ constexpr int kColumns = 80;
 // One body line from p as the page shows it: the left margin, glyphs, tabs as 8 blanks, no
 // markup, cut at column 80. A line with nothing to show stays empty (no margin). Returns the
 // position after the line's end.
-std::uint32_t AppendLine(const DocText& doc, std::uint32_t p, std::uint32_t docEnd,
+std::uint32_t AppendLine(const DocPositions& doc, std::uint32_t p, std::uint32_t docEnd,
                          int leftMargin, std::string& out) {
   std::string text;
   int column = 1 + leftMargin;
@@ -43,7 +43,7 @@ std::uint32_t AppendLine(const DocText& doc, std::uint32_t p, std::uint32_t docE
 }  // namespace
 
 std::string PlainTextOf(const DocumentImageView& image) {
-  const DocText doc{image.DocText()};
+  const DocPositions doc{image.DocText()};
   std::uint32_t docLength = image.DocLength();
   if (docLength < 1) docLength = 1;
   if (docLength > kDocTextSize) docLength = kDocTextSize;

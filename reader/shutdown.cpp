@@ -8,8 +8,8 @@ namespace dv {
 
 void ShutDown(Viewer& v) {
   Console& con = v.con;
-  RestoreBlink(con, v.g.adapterClass);
-  con.currentAttr = v.vs.savedAttr;
+  RestoreBlink(con, v.globals.adapterClass);
+  con.currentAttr = v.state.savedAttr;
   for (int row = 1; row <= kScreenRows; ++row)
     FastWrite(con, 1, row, con.currentAttr, MakeFill(' ', kScreenColumns));
   MoveCursor(con, 1, 1);

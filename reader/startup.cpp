@@ -25,9 +25,9 @@ std::uint16_t SafeDocLength(const DocumentImageView& image) {
 
 void ApplyColourParameter(Viewer& v) {
   if (ArgumentCount(v.con) != 1) return;
-  v.vs.paramText = ArgumentText(v.con, 1);
-  v.g.colourParameter = TextToNumber(v.vs.paramText, v.g.parseCode);
-  if (v.g.parseCode != 0 || v.g.colourParameter < 0 || v.g.colourParameter > 18) {
+  v.state.paramText = ArgumentText(v.con, 1);
+  v.globals.colourParameter = TextToNumber(v.state.paramText, v.globals.parseCode);
+  if (v.globals.parseCode != 0 || v.globals.colourParameter < 0 || v.globals.colourParameter > 18) {
     TextChannel& out = v.con.standardOutput;
     WriteLineEnd(v.con, out);
     WriteText(v.con, out, "Valid colours 0..");
@@ -36,11 +36,11 @@ void ApplyColourParameter(Viewer& v) {
     // A usage error, not a success: the exit code tells the shell.
     ExitProgram(v.con, 2);
   }
-  SetColourScheme(v.g, static_cast<std::uint8_t>(v.g.colourParameter));
+  SetColourScheme(v.globals, static_cast<std::uint8_t>(v.globals.colourParameter));
 }
 
 void ScanHeader(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   s.bodyStart = 1;
   const std::uint8_t flag = s.doc[1];
   if (!IsHeaderFlag(flag) || s.docEnd < 1) return;
@@ -48,12 +48,12 @@ void ScanHeader(Viewer& v) {
   std::uint16_t p = 1;
   while (p <= s.docEnd && s.doc[p] != kCodeLineEnd) ++p;
   s.bodyStart = static_cast<std::uint16_t>(p + 1);
-  v.g.printToFileAllowed = flag == 'f';
-  v.g.printToPrinterAllowed = flag == 'p';
+  v.globals.printToFileAllowed = flag == 'f';
+  v.globals.printToPrinterAllowed = flag == 'p';
 }
 
 void BuildLineTable(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   std::uint16_t k = 1;
   s.lineStart[1] = s.bodyStart;
   // At most 6998 lines fit the table with its two end entries; a damaged image with more
@@ -68,9 +68,9 @@ void BuildLineTable(Viewer& v) {
         s.docEnd = s.scanPos;
         break;
       }
-    } else if (k <= kMenuLines && c == kCodeLinkMarker && v.g.menuCount < kMenuEntries) {
-      ++v.g.menuCount;
-      s.menuPos[v.g.menuCount] = s.scanPos;
+    } else if (k <= kMenuLines && c == kCodeLinkMarker && v.globals.menuCount < kMenuEntries) {
+      ++v.globals.menuCount;
+      s.menuPos[v.globals.menuCount] = s.scanPos;
     }
   }
   if (k <= kMaxBodyLines && s.docEnd >= s.bodyStart && s.doc[s.docEnd] != kCodeLineEnd) {
@@ -83,10 +83,10 @@ void BuildLineTable(Viewer& v) {
 }
 
 void DrawTitleBar(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   if (s.bodyStart <= 1) return;
   s.column = 1;
-  const std::uint8_t attr = v.g.barAttr;
+  const std::uint8_t attr = v.globals.barAttr;
   for (std::uint16_t p = 2; p + 2 <= s.bodyStart; ++p) {
     if (s.column >= kScreenColumns) break;  // column 80 is always a blank
     const std::uint8_t c = s.doc[p];
@@ -106,39 +106,39 @@ void DrawTitleBar(Viewer& v) {
 }
 
 void StartReader(Viewer& v) {
-  ViewerState& s = v.vs;
+  ViewerState& s = v.state;
   Console& con = v.con;
-  s.doc = DocText{v.image.DocText()};
-  v.g.searchText.clear();
+  s.doc = DocPositions{v.image.DocText()};
+  v.globals.searchText.clear();
   s.savedAttr = con.currentAttr;
   SetTextMode80(con);
   if (!IsColour(con)) {
-    v.g.adapterClass = 1;
+    v.globals.adapterClass = 1;
   } else if (!IsEgaVga(con)) {
-    v.g.adapterClass = 2;
+    v.globals.adapterClass = 2;
   } else {
-    v.g.adapterClass = 3;
+    v.globals.adapterClass = 3;
   }
-  SetBrightBackground(con, v.g.adapterClass);
+  SetBrightBackground(con, v.globals.adapterClass);
   if (IsColour(con)) {
-    v.g.normalAttr = v.image.NormalAttr();
-    v.g.highlightAttr = v.image.HighlightAttr();
-    v.g.barAttr = v.image.BarAttr();
+    v.globals.normalAttr = v.image.NormalAttr();
+    v.globals.highlightAttr = v.image.HighlightAttr();
+    v.globals.barAttr = v.image.BarAttr();
   } else {
-    SetColourScheme(v.g, 0);
+    SetColourScheme(v.globals, 0);
   }
   ApplyColourParameter(v);
   CursorOff(con);
   s.pageLength = 66;
-  v.g.insertMode = true;
-  v.g.leftMargin = v.image.LeftMargin();
+  v.globals.insertMode = true;
+  v.globals.leftMargin = v.image.LeftMargin();
   s.docEnd = static_cast<std::uint16_t>(SafeDocLength(v.image) - 1);
   ScanHeader(v);
   s.drawPos = s.bodyStart;
   BuildLineTable(v);
   // Repeat before any successful search starts from the top of the body.
   s.lastMatchPos = static_cast<std::uint16_t>(s.bodyStart - 1);
-  v.g.inputResult = 0;
+  v.globals.inputResult = 0;
   DrawTitleBar(v);
   ShowStatusBar(v);
   s.bottomLine = 0;

@@ -21,7 +21,7 @@ constexpr std::size_t kSearchTextMax = 28;
 
 // The document text with 1-based positions: doc[p] is byte p - 1 of docText. Positions outside
 // 1 .. 10000 read as blanks, so no damaged image can make the reader read outside the block.
-struct DocText {
+struct DocPositions {
   const std::uint8_t* text = nullptr;
   std::uint8_t operator[](std::uint32_t p) const {
     return (p >= 1 && p <= kDocTextSize) ? text[p - 1] : ' ';
@@ -36,10 +36,12 @@ struct ViewerState {
   std::uint16_t pageNumber = 0;
   std::uint16_t bodyStart = 1;
   std::uint16_t column = 1;
-  DocText doc;
+  DocPositions doc;
   std::uint16_t foundLine = 0;
   std::uint16_t linesOnPage = 0;
   std::uint16_t bottomLine = 0;
+  // The position cursor of the start-up scan that builds the line table, and afterwards of
+  // Find; the two never run at once.
   std::uint16_t scanPos = 0;
   std::uint16_t lineCount = 0;
   std::uint16_t drawPos = 1;
@@ -95,8 +97,8 @@ struct Viewer {
 
   Console& con;
   DocumentImageView image;
-  ViewerState vs;
-  ReaderGlobals g;
+  ViewerState state;
+  ReaderGlobals globals;
   const PrintAction printDocument;
 };
 

@@ -51,7 +51,7 @@ TEST(AltChords, AChordWithoutACodeLeavesThePageAsItWasAndTheReaderRunning) {
 TEST(AltChords, AChordWithoutACodeNeitherTypesNorEndsTheFindField) {
   HeadlessReader r(Document().Lines(40).Text());
   r.Keys("f" + AsKeyBytes(DecodeKeys("ab\x1B!c")) + kEnter);
-  EXPECT_EQ(r.View().g.searchText, "abc");
+  EXPECT_EQ(r.View().globals.searchText, "abc");
 }
 
 }  // namespace

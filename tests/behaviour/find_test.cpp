@@ -64,8 +64,8 @@ TEST(Find, EscSearchesNothingAndDisablesRepeat) {
   r.Keys(Find("alpha"));
   ASSERT_EQ(Highlights(r), "3,1:alpha");
   r.Keys("f" + std::string("beta") + kEsc);
-  EXPECT_EQ(r.View().g.searchText, "alpha");
-  EXPECT_EQ(r.View().g.inputResult, 0);
+  EXPECT_EQ(r.View().globals.searchText, "alpha");
+  EXPECT_EQ(r.View().globals.inputResult, 0);
   r.Keys("r");
   EXPECT_EQ(r.RowTrimmed(2), "text");
   EXPECT_EQ(Highlights(r), "3,1:alpha");
@@ -75,7 +75,7 @@ TEST(Find, EscSearchesNothingAndDisablesRepeat) {
 TEST(Find, EmptyTextSearchesNothing) {
   HeadlessReader r(Document().Line("alpha").Text());
   r.Keys("f" + kEnter + "r");
-  EXPECT_EQ(r.View().g.inputResult, 1);
+  EXPECT_EQ(r.View().globals.inputResult, 1);
   EXPECT_TRUE(r.Platform().Waits().empty());
   EXPECT_EQ(Highlights(r), "");
 }
@@ -205,14 +205,14 @@ TEST(Find, PlacesTheMatchOnItsOwnRowNearTheTopElseOnRow12) {
   r.Keys(Find("target"));
   EXPECT_EQ(r.RowTrimmed(2), "l1");
   EXPECT_EQ(Highlights(r), "6,1:target");
-  EXPECT_EQ(r.View().vs.bottomLine, 23);
-  EXPECT_EQ(r.View().g.inputResult, 6);
+  EXPECT_EQ(r.View().state.bottomLine, 23);
+  EXPECT_EQ(r.View().globals.inputResult, 6);
   r.Keys("r");
   EXPECT_EQ(r.RowTrimmed(2), "l30");
   EXPECT_EQ(r.RowTrimmed(12), "target 40");
   EXPECT_EQ(Highlights(r), "12,1:target");
-  EXPECT_EQ(r.View().vs.bottomLine, 52);
-  EXPECT_EQ(r.View().g.inputResult, 12);
+  EXPECT_EQ(r.View().state.bottomLine, 52);
+  EXPECT_EQ(r.View().globals.inputResult, 12);
   EXPECT_EQ(r.RowText(25, 76, 79), "  52");
 }
 
@@ -232,7 +232,7 @@ TEST(Find, RepeatToTheEndThenNotFound) {
   EXPECT_EQ(Highlights(r), "2,3:cat");
   r.Keys("r");
   EXPECT_EQ(Highlights(r), "12,1:cat");
-  const std::uint16_t last = r.View().vs.lastMatchPos;
+  const std::uint16_t last = r.View().state.lastMatchPos;
   r.Keys("r");
   ASSERT_EQ(r.Platform().FramesAtWaits().size(), 1u);
   const ShownFrame& flash = r.Platform().FramesAtWaits().back();
@@ -245,7 +245,7 @@ TEST(Find, RepeatToTheEndThenNotFound) {
   EXPECT_EQ(flash.screen.At(17, 25).attr, 0x70);
   // The page stays, and so does the position Repeat resumes from.
   EXPECT_EQ(Highlights(r), "12,1:cat");
-  EXPECT_EQ(r.View().vs.lastMatchPos, last);
+  EXPECT_EQ(r.View().state.lastMatchPos, last);
   EXPECT_EQ(r.RowText(25, 1, 35), " More.." + std::string(10, ' ') + "<F>ind, <R>epeat, ");
   r.Keys("r");
   EXPECT_EQ(r.Platform().Waits().size(), 2u);

@@ -129,7 +129,7 @@ TEST_P(HelpAttributes, WindowTitleAndShadow) {
     if (row >= 4) {
       EXPECT_EQ(r.AttrAt(14, row), 0x70);
     }
-    EXPECT_EQ(r.AttrAt(65, row), r.View().g.normalAttr) << row;
+    EXPECT_EQ(r.AttrAt(65, row), r.View().globals.normalAttr) << row;
     for (int col = 15; col <= 64; ++col) {
       const bool isTitle =
           (row == 4 && col >= 36 && col <= 43) || (row == 22 && col >= 26 && col <= 55);
@@ -181,7 +181,7 @@ TEST(Help, RedrawsThePageWithoutTheMatchHighlight) {
   EXPECT_EQ(r.RowText(12), row12);
   EXPECT_EQ(r.AttrAt(1, 12), 0x1F);
   EXPECT_EQ(r.RowTrimmed(2), "line 30");
-  EXPECT_EQ(r.View().vs.bottomLine, 52);
+  EXPECT_EQ(r.View().state.bottomLine, 52);
 }
 
 TEST(Help, OnTheLastPageRestoresTheBlankRows) {
@@ -198,7 +198,7 @@ TEST(Help, OnTheLastPageRestoresTheBlankRows) {
     EXPECT_EQ(r.RowText(row), std::string(80, ' ')) << row;
     EXPECT_EQ(r.AttrAt(20, row), 0x1F) << row;
   }
-  EXPECT_EQ(r.View().vs.bottomLine, 52);
+  EXPECT_EQ(r.View().state.bottomLine, 52);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string Decoded(const std::string& terminalBytes) {
 // 100 numbered lines; End shows the last page, whose top line is 78.
 std::string NumberedDocument() { return Document().Lines(100).Text(); }
 
-int TopLine(const HeadlessReader& r) { return r.View().vs.bottomLine - 22; }
+int TopLine(const HeadlessReader& r) { return r.View().state.bottomLine - 22; }
 
 struct SequenceCase {
   const char* name;

@@ -48,7 +48,7 @@ std::string HistoryDocument() {
   return d.Text();
 }
 
-int TopLine(const HeadlessReader& r) { return r.View().vs.bottomLine - 22; }
+int TopLine(const HeadlessReader& r) { return r.View().state.bottomLine - 22; }
 
 // A mark that only a redraw of rows 2 and 13 removes.
 void Mark(HeadlessReader& r) {
@@ -168,16 +168,16 @@ TEST(History, BackAndForwardLeaveFindAndTheLinkDigitsAlone) {
   HeadlessReader r(HistoryDocument());
   r.Keys("Fneedle" + kEnter + Alt(2));
   const Viewer& v = r.View();
-  ASSERT_EQ(v.g.searchText, "150");
-  const ViewerState before = v.vs;
-  const std::uint16_t inputResult = v.g.inputResult;
+  ASSERT_EQ(v.globals.searchText, "150");
+  const ViewerState before = v.state;
+  const std::uint16_t inputResult = v.globals.inputResult;
   for (const std::string& key : {kBack, kAltRight, kAltLeft}) {
     r.Keys(key);
-    EXPECT_EQ(v.g.searchText, "150");
-    EXPECT_EQ(v.g.inputResult, inputResult);
-    EXPECT_EQ(v.vs.lastMatchPos, before.lastMatchPos);
-    EXPECT_EQ(v.vs.matchStart, before.matchStart);
-    EXPECT_EQ(v.vs.foundLine, before.foundLine);
+    EXPECT_EQ(v.globals.searchText, "150");
+    EXPECT_EQ(v.globals.inputResult, inputResult);
+    EXPECT_EQ(v.state.lastMatchPos, before.lastMatchPos);
+    EXPECT_EQ(v.state.matchStart, before.matchStart);
+    EXPECT_EQ(v.state.foundLine, before.foundLine);
   }
   EXPECT_EQ(TopLine(r), 80);
   // Repeat searches for the link's digits after the match on line 90: line 150, not line 60.
@@ -241,7 +241,7 @@ TEST(History, KeepsTheNewestSixtyFourPositions) {
   EXPECT_EQ(TopLine(r), 1);
   r.Keys(kAltRight);
   EXPECT_EQ(TopLine(r), 1);
-  EXPECT_EQ(r.View().vs.history.BackCount(), 64u);
+  EXPECT_EQ(r.View().state.history.BackCount(), 64u);
 }
 
 // Ctrl-L asks the platform for a full repaint and leaves the screen model and the page alone;
@@ -260,7 +260,7 @@ TEST(History, CtrlLRequestsAFullRepaintAndChangesNothingElse) {
   EXPECT_EQ(r.Platform().FullRepaintRequests(), 3);
   r.Keys(kBack);
   EXPECT_EQ(TopLine(r), 23);
-  EXPECT_EQ(r.View().vs.history.BackCount(), 0u);
+  EXPECT_EQ(r.View().state.history.BackCount(), 0u);
 }
 
 }  // namespace

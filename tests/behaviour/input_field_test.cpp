@@ -148,11 +148,11 @@ TEST(InputField, DrawsInWhiteOnBlueOnEveryAdapterAndEndsInNormalAttr) {
     r.Con().currentAttr = 0x4E;
     const FieldRun open = Edit(r, "ab", 5, "");
     for (int col = kColumn; col < kColumn + 5; ++col) EXPECT_EQ(r.AttrAt(col, 25), 0x1F);
-    EXPECT_EQ(r.AttrAt(kColumn + 5, 25), r.View().g.barAttr);
-    EXPECT_EQ(r.AttrAt(kColumn - 1, 25), r.View().g.barAttr);
+    EXPECT_EQ(r.AttrAt(kColumn + 5, 25), r.View().globals.barAttr);
+    EXPECT_EQ(r.AttrAt(kColumn - 1, 25), r.View().globals.barAttr);
     r.Con().currentAttr = 0x4E;
     Edit(r, "ab", 5, kEnter);
-    EXPECT_EQ(r.Con().currentAttr, r.View().g.normalAttr);
+    EXPECT_EQ(r.Con().currentAttr, r.View().globals.normalAttr);
   }
 }
 
@@ -178,12 +178,12 @@ TEST(InputField, InsertModeIsCarriedIntoTheNextField) {
   HeadlessReader r = NewReader();
   // Ins in the Find field switches to overwrite; the next field overwrites.
   r.Keys("f" + kIns + "abc" + kEnter);
-  EXPECT_FALSE(r.View().g.insertMode);
+  EXPECT_FALSE(r.View().globals.insertMode);
   EXPECT_EQ(Edit(r, "xyz", 28, kHome + "Q" + kEnter).text, "Qyz");
   // Ins again, in this field: the Find field inserts once more.
   Edit(r, "xyz", 28, kIns + kEnter);
   r.Keys("f" + kHome + "Z" + kEnter);
-  EXPECT_EQ(r.View().g.searchText, "Zabc");
+  EXPECT_EQ(r.View().globals.searchText, "Zabc");
 }
 
 }  // namespace

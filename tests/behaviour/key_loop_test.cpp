@@ -63,7 +63,7 @@ TEST(KeyLoop, MovementsShowTheExpectedPage) {
     HeadlessReader r(doc);
     r.Keys(c.keys);
     for (int row = 2; row <= 24; ++row) EXPECT_EQ(r.RowTrimmed(row), LineText(c.top + row - 2));
-    EXPECT_EQ(r.View().vs.bottomLine, c.bottom);
+    EXPECT_EQ(r.View().state.bottomLine, c.bottom);
     EXPECT_EQ(r.RowText(25, 1, 7), c.bottom < 50 ? " More.." : " End   ");
     EXPECT_EQ(r.RowText(25, 76, 80),
               std::string(c.bottom < 100 ? "  " : " ") + std::to_string(c.bottom) + " ");
@@ -108,12 +108,12 @@ TEST(KeyLoop, GuardedMovementsDoNothingAndSomeKeysRedrawTheSamePage) {
     HeadlessReader r(Document().Lines(c.lines).Text());
     r.Keys(c.setup);
     const ScreenBuffer clean = r.Con().screen;
-    const std::uint16_t bottom = r.View().vs.bottomLine;
+    const std::uint16_t bottom = r.View().state.bottomLine;
     Mark(r);
     const ScreenBuffer marked = r.Con().screen;
     r.Keys(c.key);
     EXPECT_TRUE(SameScreen(r, c.redraws ? clean : marked));
-    EXPECT_EQ(r.View().vs.bottomLine, bottom);
+    EXPECT_EQ(r.View().state.bottomLine, bottom);
     EXPECT_EQ(r.Platform().Bells(), 0);
   }
 }
@@ -166,7 +166,7 @@ TEST(KeyLoop, AliasesActLikeTheKeysTheyStandFor) {
     HeadlessReader viaKey(doc);
     viaKey.Keys(setup + c.key);
     EXPECT_TRUE(SameScreen(viaAlias, viaKey.Con().screen));
-    EXPECT_EQ(viaAlias.View().vs.bottomLine, viaKey.View().vs.bottomLine);
+    EXPECT_EQ(viaAlias.View().state.bottomLine, viaKey.View().state.bottomLine);
     EXPECT_EQ(viaAlias.Platform().Waits(), viaKey.Platform().Waits());
     EXPECT_FALSE(SameScreen(viaKey, start.Con().screen));
   }
@@ -212,11 +212,11 @@ TEST(KeyLoop, UnlistedKeysDoNothingAndTheReaderGoesOn) {
     const ScreenBuffer marked = r.Con().screen;
     r.Keys(key);
     EXPECT_TRUE(SameScreen(r, marked));
-    EXPECT_EQ(r.View().vs.bottomLine, 45);
+    EXPECT_EQ(r.View().state.bottomLine, 45);
     EXPECT_FALSE(r.Ended());
   }
   r.Keys(kDown);
-  EXPECT_EQ(r.View().vs.bottomLine, 46);
+  EXPECT_EQ(r.View().state.bottomLine, 46);
   EXPECT_EQ(r.RowTrimmed(24), "line 46");
   EXPECT_EQ(r.Platform().Bells(), 0);
   r.Keys(kEsc);
@@ -247,7 +247,7 @@ TEST(KeyLoop, PrintKeyWithoutPermissionDoesNothing) {
 // line 1 puts line 20 of 30 on the top row.
 TEST(KeyLoop, PagePastTheEndScrollsUpButNotDown) {
   HeadlessReader r(Document().Line("1" + kMarker + "20 jump").Lines(29).Text());
-  ViewerState& s = r.View().vs;
+  ViewerState& s = r.View().state;
   r.Keys("1");
   EXPECT_EQ(r.RowTrimmed(2), "line 20");
   EXPECT_EQ(r.RowTrimmed(12), "line 30");

@@ -52,7 +52,7 @@ TEST_P(FollowLinks, ShowsTheTargetOnTop) {
   HeadlessReader r(DocWith(150, c.lines));
   r.Keys(c.keys);
   EXPECT_EQ(r.RowTrimmed(2), "n" + std::to_string(c.topLine));
-  EXPECT_EQ(r.View().vs.bottomLine, c.topLine + 22);
+  EXPECT_EQ(r.View().state.bottomLine, c.topLine + 22);
   EXPECT_EQ(r.Platform().Bells(), 0);
 }
 
@@ -91,7 +91,7 @@ TEST_P(NoLink, DoesNothing) {
   HeadlessReader r(DocWith(150, c.lines));
   r.Keys(c.keys);
   EXPECT_EQ(r.RowTrimmed(2), "n1");
-  EXPECT_EQ(r.View().vs.bottomLine, 23);
+  EXPECT_EQ(r.View().state.bottomLine, 23);
   EXPECT_EQ(r.Platform().Bells(), 0);
   EXPECT_TRUE(r.Platform().Waits().empty());
 }
@@ -130,7 +130,7 @@ TEST_P(InvalidTarget, BellAndMessageAndThePageStays) {
   EXPECT_EQ(shown, "Invalid line number ");
   EXPECT_EQ(flash.screen.At(1, 25).attr, 0xF0);
   EXPECT_EQ(r.RowText(2), page);
-  EXPECT_EQ(r.View().vs.bottomLine, 23);
+  EXPECT_EQ(r.View().state.bottomLine, 23);
   EXPECT_EQ(r.RowText(25, 18, 35), "<F>ind, <R>epeat, ");
 }
 
@@ -142,7 +142,7 @@ TEST(Links, LinkToTheLastLineShowsBlankRowsBelowIt) {
   r.Keys("1");
   EXPECT_EQ(r.RowTrimmed(2), "n60");
   for (int row = 3; row <= 24; ++row) EXPECT_EQ(r.RowText(row), std::string(80, ' '));
-  EXPECT_EQ(r.View().vs.bottomLine, 82);
+  EXPECT_EQ(r.View().state.bottomLine, 82);
   EXPECT_EQ(r.RowText(25, 1, 7), " End   ");
 }
 
@@ -150,7 +150,7 @@ TEST(Links, FindOffersTheTargetDigitsAndRepeatSearchesForThem) {
   HeadlessReader r(DocWith(150, {{2, "see " + Link('1', 120)}, {5, "page 120"}, {130, "at 120"}}));
   r.Keys("f" + std::string("zzz") + kEnter);  // not found; the field ended with Enter
   r.Keys("1");
-  EXPECT_EQ(r.View().g.searchText, "120");
+  EXPECT_EQ(r.View().globals.searchText, "120");
   EXPECT_EQ(r.RowTrimmed(2), "n120");
   // Repeat before any match starts at the top of the body; the hidden digits are not found.
   r.Keys("r");
@@ -168,7 +168,7 @@ TEST(Links, TheFirstTwentyEightDigitsAreKept) {
   const std::string digits(30, '0');
   HeadlessReader r(DocWith(40, {{2, "1" + std::string(1, kMarker) + digits + "7"}}));
   r.Keys("1");
-  EXPECT_EQ(r.View().g.searchText, std::string(28, '0'));
+  EXPECT_EQ(r.View().globals.searchText, std::string(28, '0'));
   EXPECT_EQ(r.Platform().Bells(), 1);  // 28 zeros are 0, no line
 }
 
@@ -179,7 +179,7 @@ TEST(Menu, AltDigitsFollowTheMenuMarkersInOrder) {
                                   "plain \x0f"
                                   "60"},
                                  {5, Link('4', 70)}}));
-  EXPECT_EQ(r.View().g.menuCount, 4);
+  EXPECT_EQ(r.View().globals.menuCount, 4);
   r.Keys(Alt(3));
   EXPECT_EQ(r.RowTrimmed(2), "n60");
   r.Keys(Alt(4));
@@ -205,7 +205,7 @@ TEST_P(ShowMenu, PlacesTheMenuLine) {
   HeadlessReader r(DocWith(150, {{c.menuLine, "menu " + Link('1', 140)}}));
   r.Keys(kPgDn + kPgDn + kPgDn + kAlt0);
   EXPECT_EQ(r.RowTrimmed(2), "n" + std::to_string(c.topLine));
-  EXPECT_EQ(r.View().vs.bottomLine, c.topLine + 22);
+  EXPECT_EQ(r.View().state.bottomLine, c.topLine + 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ShowMenu,
@@ -224,7 +224,7 @@ TEST(Menu, AMarkerStartingItsLineIsShownOnRowTen) {
 
 TEST(Menu, NoMenuMeansNoAltKeys) {
   HeadlessReader r(DocWith(150, {{130, Link('1', 2)}}));
-  EXPECT_EQ(r.View().g.menuCount, 0);
+  EXPECT_EQ(r.View().globals.menuCount, 0);
   r.Keys(kAlt0 + Alt(1));
   EXPECT_EQ(r.RowTrimmed(2), "n1");
 }

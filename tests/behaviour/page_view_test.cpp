@@ -48,7 +48,7 @@ TEST(PageView, TenLineDocumentLeavesBlankRowsAndCountsThem) {
       EXPECT_EQ(r.RowText(row), Pad("")) << "row " << row;
       EXPECT_EQ(AttrRow(r, row), Pad("", 'n')) << "row " << row;
     }
-    EXPECT_EQ(r.View().vs.bottomLine, 23);
+    EXPECT_EQ(r.View().state.bottomLine, 23);
     EXPECT_EQ(r.RowText(25), StatusRow(" End   ", "  23"));
   }
 }
@@ -121,7 +121,7 @@ TEST(PageView, DrawsEachKindOfLine) {
     r.Keys(kDown);
     EXPECT_EQ(r.RowText(23), Pad(c.shown));
     EXPECT_EQ(r.RowText(24), Pad(std::string(c.margin, ' ') + "next"));
-    EXPECT_EQ(r.View().vs.bottomLine, 24);
+    EXPECT_EQ(r.View().state.bottomLine, 24);
   }
 }
 

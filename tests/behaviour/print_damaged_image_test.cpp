@@ -34,7 +34,7 @@ TEST_P(PastTheLastByte, IsNeverSent) {
   const TailCase& c = GetParam();
   ScratchFolder f;
   HeadlessReader r(ImageEndingEarly(c.text, c.docLength), PrintOptions(f));
-  ASSERT_EQ(r.View().vs.docEnd, c.docLength - 1);
+  ASSERT_EQ(r.View().state.docEnd, c.docLength - 1);
   r.Keys(c.keys);
   ASSERT_FALSE(r.Ended());
   if (c.printer) {

@@ -72,7 +72,7 @@ TEST_P(EscEnds, NothingIsOpenedOrWritten) {
   r.Keys(GetParam());
   EXPECT_TRUE(std::filesystem::is_empty(f.Path()));
   EXPECT_TRUE(StatusBarShown(r));
-  EXPECT_EQ(r.View().vs.pageLength, 66);
+  EXPECT_EQ(r.View().state.pageLength, 66);
   EXPECT_EQ(r.Platform().Bells(), 0);
   EXPECT_TRUE(Flashes(r).empty());
 }
@@ -100,10 +100,10 @@ TEST_P(PageLengthEntry, AcceptsThirteenTo199) {
   HeadlessReader r(Document().Header('p', "T").Lines(30).Text(), PrintOptions(f));
   r.Keys("pw" + c.entry);
   if (c.accepted != 0) {
-    EXPECT_EQ(r.View().vs.pageLength, c.accepted);
+    EXPECT_EQ(r.View().state.pageLength, c.accepted);
     EXPECT_EQ(r.RowText(25, 1, 30), "Pause after each page ? (Y/N) ");
   } else {
-    EXPECT_EQ(r.View().vs.pageLength, 66);
+    EXPECT_EQ(r.View().state.pageLength, 66);
     EXPECT_EQ(r.RowText(25, 1, 28), "Printing page length:  " + c.shown);
     EXPECT_EQ(r.AttrAt(24, 25), 0x1F);
   }
@@ -130,10 +130,10 @@ TEST(Dialog, EscAfterARefusedEntryKeepsThePageLengthInForce) {
   ScratchFolder f;
   HeadlessReader r(Document().Header('p', "T").Lines(10).Text(), PrintOptions(f));
   r.Keys("pw40\rny");
-  ASSERT_EQ(r.View().vs.pageLength, 40);
+  ASSERT_EQ(r.View().state.pageLength, 40);
   std::filesystem::remove(f.Path("printer.out"));
   r.Keys("pw12\r\x1b");
-  EXPECT_EQ(r.View().vs.pageLength, 40);
+  EXPECT_EQ(r.View().state.pageLength, 40);
   EXPECT_FALSE(FileExists(f.Path("printer.out")));
   r.Keys("psn");  // Screen only sends the stored length
   EXPECT_EQ(ReadFile(f.Path("printer.out")),
@@ -150,7 +150,7 @@ TEST(Dialog, PrinterNotReadyIsToldRightAfterTheRangeQuestion) {
     EXPECT_EQ(n.Platform().Bells(), 1);
     EXPECT_EQ(Flashes(n), std::vector<std::string>{"   PRINTER NOT READY    "});
     EXPECT_TRUE(StatusBarShown(n));
-    EXPECT_EQ(n.View().vs.pageLength, 66);
+    EXPECT_EQ(n.View().state.pageLength, 66);
     EXPECT_TRUE(std::filesystem::is_empty(f.Path()));
   }
 }

@@ -28,7 +28,7 @@ void ExpectFailedJob(HeadlessReader& r, const std::string& flash) {
   EXPECT_TRUE(r.Print().outputFailed);
   EXPECT_TRUE(StatusBarShown(r));
   r.Keys(kDown);
-  EXPECT_EQ(r.View().vs.bottomLine, 24);
+  EXPECT_EQ(r.View().state.bottomLine, 24);
   EXPECT_FALSE(r.Ended());
 }
 

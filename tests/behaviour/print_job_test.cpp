@@ -65,7 +65,7 @@ TEST(Print, ScreenOnlyAfterAJumpPastTheEndRunsToTheLastLine) {
   HeadlessReader r(Document().Header('p', "T").Line("go 1\x0f" "95").Lines(99).Text(),
                    PrintOptions(f));
   r.Keys("1");
-  ASSERT_EQ(r.View().vs.bottomLine, 117);
+  ASSERT_EQ(r.View().state.bottomLine, 117);
   r.Keys("psn");
   std::string lines;
   for (int k = 95; k <= 100; ++k) lines += "line " + std::to_string(k) + "\r\n";
@@ -143,7 +143,7 @@ TEST(Print, EscDuringAPrinterJobStopsBeforeTheNextByte) {
   EXPECT_EQ(ReadFile(f.Path("printer.out")),
             PageLengthCommand(66) + PageHeader(1) + PrintedLines(1, 2) + "lin");
   EXPECT_TRUE(StatusBarShown(r));
-  EXPECT_EQ(r.View().vs.bottomLine, 23);  // the Esc ended the job, not the reader
+  EXPECT_EQ(r.View().state.bottomLine, 23);  // the Esc ended the job, not the reader
   EXPECT_FALSE(r.Ended());
 }
 

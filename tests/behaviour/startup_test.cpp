@@ -24,8 +24,8 @@ TEST(StartUp, ShowsTitleStatusBarAndFirstPage) {
   EXPECT_EQ(r.RowTrimmed(2), "line 1");
   EXPECT_EQ(r.AttrAt(1, 2), 0x1F);
   EXPECT_EQ(r.RowTrimmed(24), "line 23");
-  EXPECT_EQ(r.View().vs.bottomLine, 23);
-  EXPECT_EQ(r.View().vs.lineCount, 30);
+  EXPECT_EQ(r.View().state.bottomLine, 23);
+  EXPECT_EQ(r.View().state.lineCount, 30);
   EXPECT_EQ(r.RowText(25, 9, 17), "<P>rint, ");
 }
 
@@ -49,20 +49,20 @@ TEST(StartUp, FirstByteDecidesHeaderAndPrinting) {
     HeadlessReader r(Document().Line(c.first).Lines(40).Text());
     r.Keys("");
     const Viewer& v = r.View();
-    EXPECT_EQ(v.g.printToPrinterAllowed, c.printer);
-    EXPECT_EQ(v.g.printToFileAllowed, c.file);
+    EXPECT_EQ(v.globals.printToPrinterAllowed, c.printer);
+    EXPECT_EQ(v.globals.printToFileAllowed, c.file);
     EXPECT_EQ(r.RowText(25, 9, 17), c.printer || c.file ? "<P>rint, " : std::string(9, ' '));
     if (c.header) {
-      EXPECT_EQ(v.vs.bodyStart, 8);
+      EXPECT_EQ(v.state.bodyStart, 8);
       EXPECT_EQ(r.RowTrimmed(1), "Title");
       EXPECT_EQ(r.RowTrimmed(2), "line 2");  // Lines() numbers on from the header line
-      EXPECT_EQ(v.vs.lineCount, 40);
+      EXPECT_EQ(v.state.lineCount, 40);
     } else {
-      EXPECT_EQ(v.vs.bodyStart, 1);
+      EXPECT_EQ(v.state.bodyStart, 1);
       EXPECT_EQ(r.RowText(1), Pad(""));
       EXPECT_EQ(r.AttrAt(1, 1), 0x07);  // as the mode switch left it
       EXPECT_EQ(r.RowTrimmed(2), c.first);
-      EXPECT_EQ(v.vs.lineCount, 41);
+      EXPECT_EQ(v.state.lineCount, 41);
     }
     // P opens the print dialog only where the header allows printing.
     const std::string before = r.RowText(25);
@@ -118,7 +118,7 @@ TEST(StartUp, LineTableEndEntries) {
   {
     SCOPED_TRACE("only a header line");
     HeadlessReader r("fTitle\r");
-    const ViewerState& s = r.View().vs;
+    const ViewerState& s = r.View().state;
     EXPECT_EQ(s.lineCount, 0);
     EXPECT_EQ(s.bodyStart, 8);
     EXPECT_EQ(s.lineStart[1], s.bodyStart);
@@ -128,7 +128,7 @@ TEST(StartUp, LineTableEndEntries) {
   {
     SCOPED_TRACE("exactly one line end");
     HeadlessReader r("\r");
-    const ViewerState& s = r.View().vs;
+    const ViewerState& s = r.View().state;
     EXPECT_EQ(s.lineCount, 1);
     EXPECT_EQ(s.lineStart[1], 1);
     EXPECT_EQ(s.lineStart[2], 2);
@@ -137,7 +137,7 @@ TEST(StartUp, LineTableEndEntries) {
   {
     SCOPED_TRACE("a last line without a line end");
     HeadlessReader r("ab\rcd");
-    const ViewerState& s = r.View().vs;
+    const ViewerState& s = r.View().state;
     EXPECT_EQ(s.lineCount, 2);
     EXPECT_EQ(s.lineStart[2], 4);
     EXPECT_EQ(s.lineStart[3], s.docEnd + 1);
@@ -164,8 +164,8 @@ TEST(StartUp, MenuTableTakesFirstNineMarkersOfLinesOneTo99InDocumentOrder) {
     const std::string text = d.Text();
     HeadlessReader r(text);
     const std::vector<std::uint16_t> markers = MarkerPositions(text);
-    ASSERT_EQ(r.View().g.menuCount, 9);
-    for (int k = 1; k <= 9; ++k) EXPECT_EQ(r.View().vs.menuPos[k], markers[k - 1]) << k;
+    ASSERT_EQ(r.View().globals.menuCount, 9);
+    for (int k = 1; k <= 9; ++k) EXPECT_EQ(r.View().state.menuPos[k], markers[k - 1]) << k;
   }
   {
     SCOPED_TRACE("a marker in line 99 counts, one in line 100 does not");
@@ -173,13 +173,13 @@ TEST(StartUp, MenuTableTakesFirstNineMarkersOfLinesOneTo99InDocumentOrder) {
     d.Lines(98).Line("in 99 1\x0F" "5").Line("in 100 2\x0F" "6").Lines(10);
     const std::string text = d.Text();
     HeadlessReader r(text);
-    ASSERT_EQ(r.View().g.menuCount, 1);
-    EXPECT_EQ(r.View().vs.menuPos[1], MarkerPositions(text)[0]);
+    ASSERT_EQ(r.View().globals.menuCount, 1);
+    EXPECT_EQ(r.View().state.menuPos[1], MarkerPositions(text)[0]);
   }
   {
     SCOPED_TRACE("markers only from line 100");
     HeadlessReader r(Document().Lines(99).Line("1\x0F" "3").Text());
-    EXPECT_EQ(r.View().g.menuCount, 0);
+    EXPECT_EQ(r.View().globals.menuCount, 0);
   }
 }
 
@@ -252,7 +252,7 @@ TEST(StartUp, AdapterClassAndBrightBackgroundUntilShutdown) {
     RunOptions options;
     options.platform.adapter = c.kind;
     HeadlessReader r(Document().Lines(30).Text(), options);
-    EXPECT_EQ(r.View().g.adapterClass, c.adapterClass);
+    EXPECT_EQ(r.View().globals.adapterClass, c.adapterClass);
     EXPECT_EQ(r.Platform().Bios().BrightBackground(), c.brightBackground);
     r.Keys(kEsc);
     ASSERT_TRUE(r.Ended());
@@ -338,13 +338,13 @@ TEST(DamagedImage, ReaderStaysInsideItsTables) {
     RunOptions options;
     options.platform.fileRoot = folder.Path();
     HeadlessReader r(DamagedImage(c.text, c.docLength), options);
-    const ViewerState& s = r.View().vs;
+    const ViewerState& s = r.View().state;
     EXPECT_EQ(s.lineCount, c.lineCount);
     EXPECT_EQ(s.docEnd, c.docEnd);
     EXPECT_EQ(s.lineStart[s.lineCount + 2], kLineTableSentinel);
     EXPECT_EQ(r.RowTrimmed(1), c.row1);
     EXPECT_EQ(r.RowTrimmed(2), c.row2);
-    const bool print = r.View().g.printToFileAllowed;
+    const bool print = r.View().globals.printToFileAllowed;
     for (const std::string& keys : EveryKey(print)) r.Keys(keys);
     ASSERT_FALSE(r.Ended());
     EXPECT_EQ(std::filesystem::exists(folder.Path("OUTFILE")), print);
@@ -362,10 +362,10 @@ TEST(DamagedImage, LinesPast6998AreNotPartOfTheDocument) {
   for (int i = 1; i <= 7100 && text.size() < 9990; ++i) text += i == 7000 ? "z\r" : "\r";
   HeadlessReader r(DamagedImage(text, static_cast<std::uint16_t>(text.size() + 1)), RunOptions{});
   r.Keys(kEnd);
-  EXPECT_EQ(r.View().vs.bottomLine, 6998);
+  EXPECT_EQ(r.View().state.bottomLine, 6998);
   EXPECT_EQ(r.RowText(25, 1, 7), " End   ");
   r.Keys("fz" + kEnter);
-  EXPECT_EQ(r.View().vs.bottomLine, 6998);  // not found: the page stays
+  EXPECT_EQ(r.View().state.bottomLine, 6998);  // not found: the page stays
 }
 
 }  // namespace

@@ -72,8 +72,7 @@ void HeadlessReader::Start(const std::vector<std::string>& arguments) {
   console_ = std::make_unique<Console>(*platform_);
   std::vector<const char*> argv{"docview"};
   for (const std::string& a : arguments) argv.push_back(a.c_str());
-  viewer_ = std::make_unique<Viewer>(*console_, image_.data(),
-                                     [this](Viewer& v) { PrintDocument({v, print_}); });
+  viewer_ = std::make_unique<Viewer>(*console_, image_.data(), PrintActionFor(print_));
   try {
     StartConsole(*console_, static_cast<int>(argv.size()), argv.data());
     InitScreenLayer(*console_);

@@ -316,7 +316,7 @@ HeadlessPlatform& RunHeadless(HeadlessPlatform& platform, const std::string& pcK
   platform.AddKeys(pcKeys);
   Console con(platform);
   PrintSettings print;
-  Viewer viewer(con, BuiltInImage(), [&print](Viewer& v) { PrintDocument({v, print}); });
+  Viewer viewer(con, BuiltInImage(), PrintActionFor(print));
   const char* argv[] = {"docview"};
   try {
     StartConsole(con, 1, argv);

@@ -53,7 +53,7 @@ std::vector<PictureSpec> MakeSpecs() {
 
 void RunDocview(Console& con, HeadlessPlatform& platform, const PictureSpec& spec) {
   PrintSettings print;
-  Viewer viewer(con, BuiltInImage(), [&print](Viewer& v) { PrintDocument({v, print}); });
+  Viewer viewer(con, BuiltInImage(), PrintActionFor(print));
   std::vector<const char*> argv{"docview"};
   for (const std::string& a : spec.arguments) argv.push_back(a.c_str());
   platform.AddKeys(spec.keys);
