@@ -1,0 +1,466 @@
+// The difference engine: scroll detection over the body rows, runs of changed cells, combined
+// colour sequences, erases in the pen's colour and the cheapest cursor move for every jump.
+#include "screen/platform/terminal/frame_encoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "screen/cp437.h"
+
+namespace dv {
+
+namespace {
+
+constexpr int kMinEraseRun = 6;  // shorter blank runs are cheaper written out
+constexpr int kMaxRepeatMove = 4;
+
+bool IsPlainBlank(const TermCell& c) { return c.glyph == U' ' && !c.look.underline; }
+
+// The cell with what does not show cleared, so that equal keys mean equal looks.
+TermCell Visible(TermCell c) {
+  if (c.look.blank) c.glyph = U' ';
+  c.look.blank = false;
+  if (IsPlainBlank(c)) {
+    c.look.blink = false;
+    if (c.look.reverse) {
+      c.look.bg = kDefaultColour;
+    } else {
+      c.look.fg = kDefaultColour;
+      c.look.bold = false;
+    }
+  }
+  return c;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void AddParam(std::string& params, const std::string& p) {
+  if (!params.empty()) params += ';';
+  params += p;
+}
+
+std::string ColourParam(int base, int n) {
+  if (n < 8) return std::to_string(base + n);
+  if (n < 16) return std::to_string(base + 60 + n - 8);
+  return std::to_string(base + 8) + ";5;" + std::to_string(n);
+}
+
+}  // namespace
+
+TermFrame TermFrame::Blank(int columns, int rows) {
+  TermFrame f;
+  f.columns = columns;
+  f.rows = rows;
+  f.cells.assign(static_cast<std::size_t>(columns * rows), TermCell{});
+  return f;
+}
+
+bool ShowAlike(const TermCell& a, const TermCell& b) { return Visible(a) == Visible(b); }
+
+FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns)
+    : caps_(std::move(caps)), utf8_(utf8), newlineReturns_(newlineReturns) {}
+
+void FrameEncoder::Invalidate() {
+  known_ = false;
+  cursorColumn_ = cursorRow_ = -1;
+  penKnown_ = false;
+  visible_ = -1;
+}
+
+std::string FrameEncoder::Leave() {
+  std::string out;
+  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.sgr0;
+  pen_ = CellLook{};
+  penKnown_ = true;
+  if (regionTop_ >= 0 && !caps_.csr.empty()) {
+    out += ExpandCap(caps_.csr, 0, shown_.rows - 1);
+    cursorColumn_ = cursorRow_ = -1;
+  }
+  regionTop_ = regionBottom_ = -1;
+  if (style_ != 0) out += caps_.se;
+  style_ = 0;
+  if (visible_ != 1) out += caps_.cnorm;
+  visible_ = 1;
+  return out;
+}
+
+std::string FrameEncoder::Encode(const TermFrame& frame) {
+  std::string out;
+  if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
+    if (!known_ || !penKnown_ || !(pen_ == CellLook{})) out += caps_.sgr0;
+    pen_ = CellLook{};
+    penKnown_ = true;
+    if (!caps_.csr.empty() && (regionTop_ >= 0 || !known_)) {
+      out += ExpandCap(caps_.csr, 0, frame.rows - 1);
+    }
+    regionTop_ = regionBottom_ = -1;
+    shown_ = TermFrame::Blank(frame.columns, frame.rows);
+    out += caps_.clear;
+    cursorColumn_ = cursorRow_ = 0;
+    known_ = true;
+  }
+  Paint(frame, out);
+
+  if (!frame.title.empty() && frame.title != title_ && !caps_.tsl.empty() && !caps_.fsl.empty()) {
+    out += caps_.tsl;
+    out += frame.title;
+    out += caps_.fsl;
+    title_ = frame.title;
+  }
+  const int column = std::clamp(frame.cursorColumn, 0, frame.columns - 1);
+  const int row = std::clamp(frame.cursorRow, 0, frame.rows - 1);
+  if (frame.cursorVisible || visible_ != 0) MoveTo(column, row, out);
+  if (frame.cursorVisible) {
+    if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
+      out += frame.cursorStyle == 0 ? caps_.se : ExpandCap(caps_.ss, frame.cursorStyle);
+      style_ = frame.cursorStyle;
+    }
+    if (visible_ != 1) out += caps_.cnorm;
+    visible_ = 1;
+  } else {
+    if (visible_ != 0) out += caps_.civis;
+    visible_ = 0;
+  }
+  shown_.cursorColumn = column;
+  shown_.cursorRow = row;
+  shown_.cursorVisible = frame.cursorVisible;
+  return out;
+}
+
+void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
+  // A frame that is nearly all one blank (the cleared screen at exit) is an erase of the whole
+  // terminal in that colour followed by the few other cells.
+  const TermCell first = Visible(frame.cells.front());
+  if (IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
+    std::size_t same = 0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < frame.cells.size(); ++i) {
+      if (Visible(frame.cells[i]) == first) ++same;
+      if (!ShowAlike(frame.cells[i], shown_.cells[i])) ++changed;
+    }
+    if (same * 10 >= frame.cells.size() * 9 &&
+        changed > static_cast<std::size_t>(2 * frame.columns)) {
+      ClearAll(first, out);
+    }
+  }
+  TryScroll(frame, out);
+  for (int r = 0; r < frame.rows; ++r) DrawRow(frame, r, out);
+}
+
+void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
+  SetPenForBlank(blank, out);
+  out += caps_.clear;
+  const TermCell fill = EraseCell();
+  std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
+  cursorColumn_ = cursorRow_ = 0;
+}
+
+// An erase fills with the pen's background where the terminal has bce, else with the default.
+TermCell FrameEncoder::EraseCell() const {
+  TermCell c;
+  if (caps_.bce && penKnown_) {
+    c.look.bg = pen_.bg;
+    c.look.reverse = pen_.reverse;
+    c.look.fg = pen_.fg;
+  }
+  return Visible(c);
+}
+
+bool FrameEncoder::CanErase(const TermCell& blank) const {
+  const TermCell v = Visible(blank);
+  if (!IsPlainBlank(v)) return false;
+  if (caps_.bce) return true;
+  return v == Visible(TermCell{});
+}
+
+bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
+  const int top = frame.scrollTop;
+  const int bottom = frame.scrollBottom;
+  if (top < 0 || bottom <= top || bottom >= frame.rows) return false;
+  const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
+                       (!caps_.il.empty() || !caps_.il1.empty());
+  if (!byRegion && !byLines) return false;
+  auto rowAlike = [&](int wantRow, int shownRow) {
+    for (int c = 0; c < frame.columns; ++c)
+      if (!ShowAlike(frame.At(c, wantRow), shown_.At(c, shownRow))) return false;
+    return true;
+  };
+  const int n = bottom - top + 1;
+  std::vector<char> alike(static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) alike[static_cast<std::size_t>(i * n + j)] = rowAlike(top + i, top + j);
+  auto matches = [&](int k) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const int j = i + k;
+      if (j >= 0 && j < n && alike[static_cast<std::size_t>(i * n + j)]) ++m;
+    }
+    return m;
+  };
+  const int still = matches(0);
+  int best = 0;
+  int bestMatches = still;
+  for (int k = 1; k < n; ++k) {
+    for (int s : {k, -k}) {
+      const int m = matches(s);
+      if (m > bestMatches) {
+        best = s;
+        bestMatches = m;
+      }
+    }
+  }
+  if (best == 0 || bestMatches < still + 2) return false;
+  ScrollBody(top, bottom, best, out);
+  return true;
+}
+
+void FrameEncoder::ShiftRows(int top, int bottom, int k) {
+  const TermCell fill = EraseCell();
+  const int cols = shown_.columns;
+  auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
+  if (k > 0) {
+    for (int r = top; r <= bottom; ++r) {
+      if (r + k <= bottom) {
+        std::copy(row(r + k), row(r + k) + cols, row(r));
+      } else {
+        std::fill(row(r), row(r) + cols, fill);
+      }
+    }
+  } else {
+    for (int r = bottom; r >= top; --r) {
+      if (r + k >= top) {
+        std::copy(row(r + k), row(r + k) + cols, row(r));
+      } else {
+        std::fill(row(r), row(r) + cols, fill);
+      }
+    }
+  }
+}
+
+void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
+  const int last = shown_.rows - 1;
+  const int count = k > 0 ? k : -k;
+  if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
+    if (regionTop_ != top || regionBottom_ != bottom) {
+      out += ExpandCap(caps_.csr, top, bottom);
+      regionTop_ = top;
+      regionBottom_ = bottom;
+      cursorColumn_ = cursorRow_ = -1;  // the region's change homes the cursor
+    }
+    const int column = cursorColumn_ >= 0 ? cursorColumn_ : 0;
+    if (k > 0) {
+      MoveTo(column, bottom, out);
+      out += count > 1 && !caps_.indn.empty() ? ExpandCap(caps_.indn, count)
+                                              : Repeat(caps_.ind, count);
+      if (newlineReturns_ && caps_.ind == "\n") cursorColumn_ = 0;
+    } else {
+      MoveTo(column, top, out);
+      out += count > 1 && !caps_.rin.empty() ? ExpandCap(caps_.rin, count)
+                                             : Repeat(caps_.ri, count);
+    }
+    ShiftRows(top, bottom, k);
+    return;
+  }
+  // Without a region: lines deleted at one end and inserted at the other keep what lies below.
+  auto lines = [&](const std::string& many, const std::string& one) {
+    return !many.empty() && (count > 1 || one.empty()) ? ExpandCap(many, count)
+                                                        : Repeat(one, count);
+  };
+  const int lowStart = bottom - count + 1;
+  if (k > 0) {
+    MoveTo(0, top, out);
+    out += lines(caps_.dl, caps_.dl1);
+    ShiftRows(top, last, count);
+    MoveTo(0, lowStart, out);
+    out += lines(caps_.il, caps_.il1);
+    ShiftRows(lowStart, last, -count);
+  } else {
+    MoveTo(0, lowStart, out);
+    out += lines(caps_.dl, caps_.dl1);
+    ShiftRows(lowStart, last, count);
+    MoveTo(0, top, out);
+    out += lines(caps_.il, caps_.il1);
+    ShiftRows(top, last, -count);
+  }
+}
+
+void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
+  const int cols = frame.columns;
+  // The bottom-right cell would scroll a terminal that wraps at once.
+  const int lastColumn =
+      (row == frame.rows - 1 && caps_.autoMargin && !caps_.lateWrap) ? cols - 1 : cols;
+  int c = 0;
+  while (c < lastColumn) {
+    const TermCell want = Visible(frame.At(c, row));
+    if (want == Visible(shown_.At(c, row))) {
+      ++c;
+      continue;
+    }
+    // A blank tail, or a long blank run, becomes an erase.
+    if (CanErase(want)) {
+      int run = c;
+      while (run < cols && Visible(frame.At(run, row)) == want) ++run;
+      const bool tail = run == cols && !caps_.el.empty();
+      if (tail || (run - c >= kMinEraseRun && !caps_.ech.empty())) {
+        MoveTo(c, row, out);
+        SetPenForBlank(want, out);
+        out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
+        const TermCell fill = EraseCell();
+        for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
+        c = run;
+        continue;
+      }
+    }
+    // A short stretch of cells already right is rewritten where that is cheaper than a jump.
+    if (cursorRow_ == row && cursorColumn_ >= 0 && cursorColumn_ < c &&
+        c - cursorColumn_ <= kMaxRepeatMove) {
+      std::string gap;
+      bool fits = true;
+      for (int i = cursorColumn_; i < c && fits; ++i) {
+        const TermCell g = Visible(frame.At(i, row));
+        fits = penKnown_ && ShowAlike(g, TermCell{g.glyph, pen_});
+        AppendUtf8(gap, g.glyph);
+      }
+      if (fits && gap.size() <= CheapestMove(c, row).size()) {
+        out += gap;
+        cursorColumn_ = c;
+      }
+    }
+    MoveTo(c, row, out);
+    if (IsPlainBlank(want)) {
+      SetPenForBlank(want, out);
+    } else {
+      SetPen(want.look, out);
+    }
+    PutGlyph(want.glyph, out);
+    shown_.At(c, row) = want;
+    ++cursorColumn_;
+    if (cursorColumn_ >= cols) cursorColumn_ = -1;  // at the margin: where it is depends
+    ++c;
+  }
+}
+
+void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {
+  if (glyph < 0x20 || glyph == 0x7F || (glyph >= 0x80 && glyph < 0xA0)) glyph = U'?';
+  if (utf8_) {
+    AppendUtf8(out, glyph);
+  } else {
+    out.push_back(glyph < 0x7F ? static_cast<char>(glyph) : '?');
+  }
+}
+
+void FrameEncoder::MoveTo(int column, int row, std::string& out) {
+  if (cursorColumn_ == column && cursorRow_ == row) return;
+  out += CheapestMove(column, row);
+  cursorColumn_ = column;
+  cursorRow_ = row;
+}
+
+std::string FrameEncoder::CheapestMove(int column, int row) const {
+  std::string best = ExpandCap(caps_.cup, row, column);
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (cursorRow_ < 0) return best;
+  // Vertical part, then the column it leaves the cursor in.
+  struct Step {
+    std::string bytes;
+    int column;
+  };
+  std::vector<Step> verticals;
+  const int d = row - cursorRow_;
+  if (d == 0) {
+    verticals.push_back({"", cursorColumn_});
+  } else if (d > 0) {
+    // LF scrolls at the bottom margin; it is used only where no margin is crossed.
+    const int margin = regionTop_ >= 0 ? regionBottom_ : shown_.rows - 1;
+    const bool crosses = cursorRow_ <= margin && row > margin;
+    if (d <= kMaxRepeatMove && caps_.cud1 == "\n" && !crosses && cursorRow_ != margin)
+      verticals.push_back({Repeat("\n", d), newlineReturns_ ? 0 : cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+  } else {
+    if (-d <= kMaxRepeatMove && !caps_.cuu1.empty())
+      verticals.push_back({Repeat(caps_.cuu1, -d), cursorColumn_});
+    if (!caps_.cuu.empty()) verticals.push_back({ExpandCap(caps_.cuu, -d), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+  }
+  for (const Step& v : verticals) {
+    const int from = v.column;
+    if (from == column) {
+      consider(v.bytes);
+      continue;
+    }
+    if (!caps_.hpa.empty()) consider(v.bytes + ExpandCap(caps_.hpa, column));
+    if (!caps_.cr.empty()) {
+      if (column == 0) {
+        consider(v.bytes + caps_.cr);
+      } else if (!caps_.cuf.empty()) {
+        consider(v.bytes + caps_.cr +
+                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : ExpandCap(caps_.cuf, column)));
+      }
+    }
+    if (from < 0) continue;
+    if (column > from) {
+      if (!caps_.cuf.empty()) consider(v.bytes + ExpandCap(caps_.cuf, column - from));
+      if (!caps_.cuf1.empty() && column - from <= kMaxRepeatMove)
+        consider(v.bytes + Repeat(caps_.cuf1, column - from));
+    } else if (!caps_.cub1.empty() && from - column <= kMaxRepeatMove) {
+      consider(v.bytes + Repeat(caps_.cub1, from - column));
+    }
+  }
+  return best;
+}
+
+void FrameEncoder::SetPenForBlank(const TermCell& cell, std::string& out) {
+  // A blank shows only its background: the pen's foreground may stay.
+  if (penKnown_ && ShowAlike(cell, TermCell{U' ', pen_})) return;
+  CellLook want = cell.look;
+  want.blank = false;
+  want.blink = false;
+  if (penKnown_ && !want.reverse) {
+    want.fg = pen_.fg;
+    want.bold = pen_.bold;
+  }
+  SetPen(want, out);
+}
+
+void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
+  CellLook want = wantIn;
+  want.blank = false;
+  if (caps_.colours == 0) want.fg = want.bg = kDefaultColour;
+  if (penKnown_ && want == pen_) return;
+  const bool turnsOff = !penKnown_ || (pen_.bold && !want.bold) ||
+                        (pen_.underline && !want.underline) ||
+                        (pen_.reverse && !want.reverse) || (pen_.blink && !want.blink) ||
+                        (pen_.fg >= 0 && want.fg < 0) || (pen_.bg >= 0 && want.bg < 0);
+  const bool fresh = turnsOff;
+  auto on = [&](bool now, bool before) { return now && (fresh || !before); };
+  if (caps_.ecmaSgr) {
+    std::string params = fresh ? "0" : "";
+    if (on(want.bold, pen_.bold)) AddParam(params, "1");
+    if (on(want.underline, pen_.underline)) AddParam(params, "4");
+    if (on(want.blink, pen_.blink)) AddParam(params, "5");
+    if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, ColourParam(30, want.fg));
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, ColourParam(40, want.bg));
+    if (params == "0") params.clear();  // CSI m resets as well
+    out += "\x1b[" + params + "m";
+  } else {
+    if (fresh) out += caps_.sgr0;
+    if (on(want.bold, pen_.bold)) out += caps_.bold;
+    if (on(want.underline, pen_.underline)) out += caps_.smul;
+    if (on(want.blink, pen_.blink)) out += caps_.blink;
+    if (on(want.reverse, pen_.reverse)) out += caps_.rev;
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ExpandCap(caps_.setaf, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ExpandCap(caps_.setab, want.bg);
+  }
+  pen_ = want;
+  penKnown_ = true;
+}
+
+}  // namespace dv
