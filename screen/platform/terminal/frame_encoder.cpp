@@ -14,21 +14,18 @@ namespace {
 constexpr int kMinEraseRun = 6;  // shorter blank runs are cheaper written out
 constexpr int kMaxRepeatMove = 4;
 
-bool IsPlainBlank(const TermCell& c) { return c.glyph == U' ' && !c.look.underline; }
+bool IsPlainBlank(const TermCell& c) {
+  return c.glyph == U' ' && !c.look.underline && !c.look.reverse;
+}
 
-// The cell with what does not show cleared, so that equal keys mean equal looks.
+// A glyph no frame holds: a cell the model does not know (a line a scroll brought in).
+constexpr char32_t kUnknownGlyph = 0;
+
+// The cell as the terminal shows it: an invisible character is a blank. Every colour is kept,
+// a blank's foreground too, so the terminal holds exactly the frame's colours.
 TermCell Visible(TermCell c) {
   if (c.look.blank) c.glyph = U' ';
   c.look.blank = false;
-  if (IsPlainBlank(c)) {
-    c.look.blink = false;
-    if (c.look.reverse) {
-      c.look.bg = kDefaultColour;
-    } else {
-      c.look.fg = kDefaultColour;
-      c.look.bold = false;
-    }
-  }
   return c;
 }
 
@@ -152,7 +149,7 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
 }
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
-  SetPenForBlank(blank, out);
+  SetPen(blank.look, out);
   out += caps_.clear;
   const TermCell fill = EraseCell();
   std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
@@ -162,19 +159,15 @@ void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
 // An erase fills with the pen's background where the terminal has bce, else with the default.
 TermCell FrameEncoder::EraseCell() const {
   TermCell c;
-  if (caps_.bce && penKnown_) {
-    c.look.bg = pen_.bg;
-    c.look.reverse = pen_.reverse;
-    c.look.fg = pen_.fg;
-  }
-  return Visible(c);
+  if (caps_.bce && penKnown_) c.look = pen_;
+  return c;
 }
 
 bool FrameEncoder::CanErase(const TermCell& blank) const {
   const TermCell v = Visible(blank);
-  if (!IsPlainBlank(v)) return false;
+  if (!IsPlainBlank(v) || v.look.bold || v.look.blink) return false;
   if (caps_.bce) return true;
-  return v == Visible(TermCell{});
+  return v == TermCell{};
 }
 
 bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
@@ -220,7 +213,7 @@ bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
 }
 
 void FrameEncoder::ShiftRows(int top, int bottom, int k) {
-  const TermCell fill = EraseCell();
+  const TermCell fill{kUnknownGlyph, CellLook{}};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
   if (k > 0) {
@@ -308,7 +301,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       const bool tail = run == cols && !caps_.el.empty();
       if (tail || (run - c >= kMinEraseRun && !caps_.ech.empty())) {
         MoveTo(c, row, out);
-        SetPenForBlank(want, out);
+        SetPen(want.look, out);
         out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
         const TermCell fill = EraseCell();
         for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
@@ -332,11 +325,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       }
     }
     MoveTo(c, row, out);
-    if (IsPlainBlank(want)) {
-      SetPenForBlank(want, out);
-    } else {
-      SetPen(want.look, out);
-    }
+    SetPen(want.look, out);
     PutGlyph(want.glyph, out);
     shown_.At(c, row) = want;
     ++cursorColumn_;
@@ -414,19 +403,6 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
     }
   }
   return best;
-}
-
-void FrameEncoder::SetPenForBlank(const TermCell& cell, std::string& out) {
-  // A blank shows only its background: the pen's foreground may stay.
-  if (penKnown_ && ShowAlike(cell, TermCell{U' ', pen_})) return;
-  CellLook want = cell.look;
-  want.blank = false;
-  want.blink = false;
-  if (penKnown_ && !want.reverse) {
-    want.fg = pen_.fg;
-    want.bold = pen_.bold;
-  }
-  SetPen(want, out);
 }
 
 void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {

@@ -70,7 +70,6 @@ class FrameEncoder {
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
-  void SetPenForBlank(const TermCell& cell, std::string& out);
   void PutGlyph(char32_t glyph, std::string& out);
   bool CanErase(const TermCell& blank) const;
   TermCell EraseCell() const;

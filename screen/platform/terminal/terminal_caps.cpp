@@ -170,6 +170,8 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   const int colours = ::tigetnum("colors");
   caps.colours = colours > 0 ? colours : 0;
   if (caps.setaf.empty() || caps.setab.empty()) caps.colours = 0;
+  // Everything is copied out: the description itself is not kept.
+  ::del_curterm(cur_term);
   DetectEcmaSgr(caps);
   if (!caps.CanAddress()) {
     error = std::string("cannot use the terminal type \"") + term +
