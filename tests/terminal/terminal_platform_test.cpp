@@ -170,12 +170,12 @@ TEST(TerminalPlatform, EightColourTerminalKeepsEveryCellLegible) {
     bool bold, reverse;
   };
   const Case cases[] = {
-      {14, 1, 3, 4, false, false},  // yellow on blue: bold brown
+      {14, 1, 3, 4, true, false},   // yellow on blue: bold brown
       {15, 4, 7, 1, true, false},
       {7, 0, 7, 0, false, false},
       {0, 7, 0, 7, false, false},   // the bar
       {8, 0, 7, 0, true, false},    // dark grey on black: light grey, not black on black
-      {9, 1, 7, 4, true, false},    // light blue on blue
+      {9, 1, 5, 4, true, false},    // light blue on blue: the nearest other colour
       {0, 15, 7, 0, true, true},    // the flash: white background by bold reverse
       {2, 12, 1, 2, true, true},
   };

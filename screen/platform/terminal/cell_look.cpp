@@ -16,13 +16,21 @@ int PcOfAnsi(int ansi) {
   return 0;
 }
 
+// Distance in brightness and colour (luma and the two colour differences, the colour counted
+// twice), so that a grey stays a grey rather than turning brown.
 long Distance(std::uint32_t a, std::uint32_t b) {
-  long sum = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const long d = static_cast<long>((a >> shift) & 0xFF) - static_cast<long>((b >> shift) & 0xFF);
-    sum += d * d;
-  }
-  return sum;
+  auto yuv = [](std::uint32_t rgb, long out[3]) {
+    const long r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, bl = rgb & 0xFF;
+    const long y = (299 * r + 587 * g + 114 * bl) / 1000;
+    out[0] = y;
+    out[1] = bl - y;
+    out[2] = r - y;
+  };
+  long p[3], q[3];
+  yuv(a, p);
+  yuv(b, q);
+  const long dy = p[0] - q[0], du = p[1] - q[1], dv = p[2] - q[2];
+  return dy * dy + 2 * (du * du + dv * dv);
 }
 
 // The ANSI colour 0..7, other than `avoid`, nearest to the PC colour; of equals, the one
@@ -48,13 +56,15 @@ int NearestOther(int pc, int avoid) {
 }
 
 // The monochrome display: 07 normal, 0F bright, 01 underline, 70 reverse, 00 and 77
-// invisible, bit 7 blinking; always in the terminal's own colours.
+// invisible, bit 7 blinking; always in the terminal's own colours. A bright black (08) shows
+// bold, so that the dark grey text of a colour program does not vanish.
 CellLook MonoLook(std::uint8_t attr) {
   CellLook look;
   const int fg = attr & 0x07;
   const int bg = (attr >> 4) & 0x07;
   look.blink = (attr & 0x80) != 0;
-  if (fg == bg && (fg == 0 || fg == 7)) {
+  const int fullFg = attr & 0x0F;
+  if ((fullFg == 0 && bg == 0) || (fullFg == 7 && bg == 7)) {
     look.blank = true;
     return look;
   }

@@ -58,8 +58,11 @@ TermFrame TermFrame::Blank(int columns, int rows) {
 
 bool ShowAlike(const TermCell& a, const TermCell& b) { return Visible(a) == Visible(b); }
 
-FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns)
-    : caps_(std::move(caps)), utf8_(utf8), newlineReturns_(newlineReturns) {}
+FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole)
+    : caps_(std::move(caps)),
+      utf8_(utf8),
+      newlineReturns_(newlineReturns),
+      clearWhole_(clearWhole) {}
 
 void FrameEncoder::Invalidate() {
   known_ = false;
@@ -132,7 +135,7 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   // A frame that is nearly all one blank (the cleared screen at exit) is an erase of the whole
   // terminal in that colour followed by the few other cells.
   const TermCell first = Visible(frame.cells.front());
-  if (IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
+  if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
     std::size_t same = 0;
     std::size_t changed = 0;
     for (std::size_t i = 0; i < frame.cells.size(); ++i) {

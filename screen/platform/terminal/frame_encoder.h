@@ -47,8 +47,10 @@ bool ShowAlike(const TermCell& a, const TermCell& b);
 
 class FrameEncoder {
  public:
-  // newlineReturns: the terminal's output settings turn LF into CR LF.
-  FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns);
+  // newlineReturns: the terminal's output settings turn LF into CR LF. clearWhole: a frame that
+  // is nearly all one blank may clear the whole terminal first (not for a picture drawn in the
+  // terminal's own screen, where that would flicker).
+  FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole = true);
 
   // The bytes that turn what the terminal shows into the frame; the model then shows it.
   std::string Encode(const TermFrame& frame);
@@ -78,6 +80,7 @@ class FrameEncoder {
   TerminalCaps caps_;
   bool utf8_;
   bool newlineReturns_;
+  bool clearWhole_;
   TermFrame shown_;
   bool known_ = false;
   int cursorColumn_ = -1;  // -1: not known

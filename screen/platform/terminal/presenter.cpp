@@ -92,7 +92,7 @@ TermFrame LayOutScreen(const PresentedFrame& frame, const PresenterOptions& opti
 }
 
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
-    : encoder_(std::move(caps), options.utf8, options.newlineReturns),
+    : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
       depth_(DepthForColours(encoder_.Caps().colours)) {}
 
