@@ -85,6 +85,9 @@ std::string FrameEncoder::Leave() {
   style_ = 0;
   if (visible_ != 1) out += caps_.cnorm;
   visible_ = 1;
+  if (titlePushed_) out += caps_.titlePop;
+  titlePushed_ = false;
+  title_.clear();
   return out;
 }
 
@@ -106,6 +109,8 @@ std::string FrameEncoder::Encode(const TermFrame& frame) {
   Paint(frame, out);
 
   if (!frame.title.empty() && frame.title != title_ && !caps_.tsl.empty() && !caps_.fsl.empty()) {
+    if (!titlePushed_) out += caps_.titlePush;
+    titlePushed_ = true;
     out += caps_.tsl;
     out += frame.title;
     out += caps_.fsl;

@@ -92,6 +92,7 @@ class FrameEncoder {
   int visible_ = -1;  // -1 not known, 0 hidden, 1 shown
   int style_ = 0;
   std::string title_;
+  bool titlePushed_ = false;
 };
 
 }  // namespace dv

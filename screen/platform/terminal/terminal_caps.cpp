@@ -163,6 +163,16 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.se = str("Se");
   caps.tsl = str("tsl");
   caps.fsl = str("fsl");
+  // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,
+  // even where their description has no status line for it.
+  if (::tigetflag("XT") > 0) {
+    if (caps.tsl.empty()) {
+      caps.tsl = "\x1b]2;";
+      caps.fsl = "\a";
+    }
+    caps.titlePush = "\x1b[22;2t";
+    caps.titlePop = "\x1b[23;2t";
+  }
   caps.bce = ::tigetflag("bce") > 0;
   caps.autoMargin = ::tigetflag("am") > 0;
   caps.lateWrap = ::tigetflag("xenl") > 0;

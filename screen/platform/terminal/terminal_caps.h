@@ -14,6 +14,8 @@ struct TerminalCaps {
   std::string smcup, rmcup, civis, cnorm;
   std::string sgr0, bold, smul, rev, blink, setaf, setab;
   std::string bel, ss, se, tsl, fsl;
+  // Saving and restoring the window title around the program's own (xterm's title stack).
+  std::string titlePush, titlePop;
   bool bce = false;
   bool autoMargin = false;  // am: writing the last column wraps
   bool lateWrap = false;    // xenl: the wrap waits for the next character
