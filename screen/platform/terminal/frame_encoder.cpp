@@ -73,7 +73,7 @@ void FrameEncoder::Invalidate() {
 
 std::string FrameEncoder::Leave() {
   std::string out;
-  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.sgr0;
+  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
@@ -307,7 +307,18 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       int run = c;
       while (run < cols && Visible(frame.At(run, row)) == want) ++run;
       const bool tail = run == cols && !caps_.el.empty();
-      if (tail || (run - c >= kMinEraseRun && !caps_.ech.empty())) {
+      bool erase = tail;
+      if (!tail && run - c >= kMinEraseRun && !caps_.ech.empty()) {
+        // The erase leaves the cursor where it was: it pays for the jump past the run as well.
+        const int savedColumn = cursorColumn_, savedRow = cursorRow_;
+        cursorColumn_ = c;
+        cursorRow_ = row;
+        const std::size_t cost = ExpandCap(caps_.ech, run - c).size() + CheapestMove(run, row).size();
+        cursorColumn_ = savedColumn;
+        cursorRow_ = savedRow;
+        erase = cost < static_cast<std::size_t>(run - c);
+      }
+      if (erase) {
         MoveTo(c, row, out);
         SetPen(want.look, out);
         out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);

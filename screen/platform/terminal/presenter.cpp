@@ -108,12 +108,14 @@ std::string Presenter::Start() {
   return out;
 }
 
-std::string Presenter::Show(const PresentedFrame& frame, int columns, int rows) {
+std::string Presenter::Show(const PresentedFrame& frame, int columns, int rows, bool last) {
   std::string out;
   if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
-    out = encoder_.Encode(LayOutScreen(frame, options_, depth_, columns, rows));
+    TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
+    if (last) laidOut.cursorStyle = 0;
+    out = encoder_.Encode(laidOut);
   }
   if (bellPending_) {
     out += Caps().bel.empty() ? std::string("\a") : Caps().bel;

@@ -56,8 +56,9 @@ class Presenter {
   // Takes the terminal: alternate screen, modes (saved first), cursor hidden.
   std::string Start();
   // The bytes that show the frame on a terminal of the given size (and ring the bell when one
-  // is pending).
-  std::string Show(const PresentedFrame& frame, int columns, int rows);
+  // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
+  // would put back at once.
+  std::string Show(const PresentedFrame& frame, int columns, int rows, bool last = false);
   void RingBell() { bellPending_ = true; }
   // The terminal must be drawn whole with the next frame.
   void Invalidate() { encoder_.Invalidate(); }

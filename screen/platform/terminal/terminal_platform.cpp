@@ -88,7 +88,7 @@ class TerminalPlatform final : public Platform {
 
   ~TerminalPlatform() override {
     if (!terminalGone_) {
-      Flush(kCloseWriteMs);
+      Flush(kCloseWriteMs, true);
       std::string tail = presenter_.Stop();
       Write(tail, kCloseWriteMs);
     }
@@ -197,11 +197,11 @@ class TerminalPlatform final : public Platform {
     }
   }
 
-  void Flush(int timeoutMs) {
+  void Flush(int timeoutMs, bool last = false) {
     if (!dirty_ || terminalGone_) return;
     dirty_ = false;
     lastFlushMs_ = NowMs();
-    Write(presenter_.Show(shown_, columns_, rows_), timeoutMs);
+    Write(presenter_.Show(shown_, columns_, rows_, last), timeoutMs);
   }
 
   void Write(const std::string& bytes, int timeoutMs) {
