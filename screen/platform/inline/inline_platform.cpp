@@ -80,7 +80,7 @@ class InlinePlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override { bellPending_ = true; }
-  void Present(const DisplayFrame& frame, bool urgent) override;
+  void Present(const Frame& frame, bool urgent) override;
   PcBios& Bios() override { return bios_; }
   std::uint8_t StartUpAttribute() override { return 0x07; }
   int OpenStream(const std::string& name, StreamMode mode,
@@ -93,7 +93,7 @@ class InlinePlatform : public Platform {
   void CheckSignals();
   [[noreturn]] void EndForSignal(int signo);
   void Suspend();
-  void ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow);
+  void ShowFrame();
   bool TryWrite(std::string_view bytes);
   void WriteFrame(std::string_view bytes);
   [[noreturn]] void Fail(int status);
@@ -109,9 +109,7 @@ class InlinePlatform : public Platform {
   std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
-  std::optional<ScreenBuffer> lastScreen_;  // repainted after the program is continued
-  int lastCursorColumn_ = 1;
-  int lastCursorRow_ = 1;
+  std::optional<Frame> last_;  // repainted after the program is continued
   int writeError_ = 0;
   bool bellPending_ = false;
   bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
@@ -142,8 +140,8 @@ InlinePlatform::~InlinePlatform() {
   if (!hungUp_ && writeError_ == 0) {
     if (presenter_) {
       TryWrite(presenter_->Stop());
-    } else if (lastScreen_ && !frameCut_) {
-      TryWrite(PlainPicture(*lastScreen_, lastCursorRow_, LocaleIsUtf8()));
+    } else if (last_ && !frameCut_) {
+      TryWrite(PlainPicture(last_->screen, last_->cursorRow, LocaleIsUtf8()));
     }
   }
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
@@ -169,7 +167,7 @@ void InlinePlatform::Suspend() {
   signals_.StopSelf();
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &running_);
   if (presenter_) presenter_->Invalidate();
-  if (lastScreen_) ShowFrame(*lastScreen_, lastCursorColumn_, lastCursorRow_);
+  ShowFrame();
 }
 
 void InlinePlatform::TerminalSize(int& columns, int& rows) const {
@@ -219,33 +217,24 @@ void InlinePlatform::Fail(int status) {
   throw ProgramExit{ExitCodeForErrno(status), false};
 }
 
-void InlinePlatform::ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow) {
-  if (!presenter_) return;
+void InlinePlatform::ShowFrame() {
+  if (!presenter_ || !last_) return;
   int columns = 0;
   int rows = 0;
   TerminalSize(columns, rows);
-  PresentedFrame frame;
-  frame.screen = screen;
-  frame.cursorColumn = cursorColumn;
-  frame.cursorRow = cursorRow;
-  frame.cursorVisible = bios_.CursorVisible();
-  frame.cursorStart = bios_.CursorStart();
-  frame.cursorEnd = bios_.CursorEnd();
-  frame.mono = bios_.IsMono() || presenter_->Options().monoOnly;
-  frame.brightBackground = bios_.BrightBackground();
+  Frame frame = *last_;
+  frame.mono = frame.mono || presenter_->Options().monoOnly;
   if (bellPending_) presenter_->RingBell();
   bellPending_ = false;
   const std::string bytes = presenter_->Show(frame, columns, rows);
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
-void InlinePlatform::Present(const DisplayFrame& frame, bool urgent) {
+void InlinePlatform::Present(const Frame& frame, bool urgent) {
   (void)urgent;
   CheckSignals();
-  lastScreen_ = frame.screen;
-  lastCursorColumn_ = frame.cursorColumn;
-  lastCursorRow_ = frame.cursorRow;
-  ShowFrame(frame.screen, frame.cursorColumn, frame.cursorRow);
+  last_ = frame;
+  ShowFrame();
 }
 
 void InlinePlatform::WaitMs(std::uint32_t ms) {

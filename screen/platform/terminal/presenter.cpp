@@ -45,7 +45,7 @@ TermFrame TooSmallNotice(int columns, int rows) {
   return f;
 }
 
-TermFrame LayOutScreen(const PresentedFrame& frame, const PresenterOptions& options,
+TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
                        ColourDepth depth, int columns, int rows) {
   TermFrame f = TermFrame::Blank(std::max(columns, 1), std::max(rows, 1));
   const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
@@ -108,7 +108,7 @@ std::string Presenter::Start() {
   return out;
 }
 
-std::string Presenter::Show(const PresentedFrame& frame, int columns, int rows, bool last) {
+std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
   if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));

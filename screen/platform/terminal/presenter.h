@@ -7,24 +7,12 @@
 #include <string>
 
 #include "screen/cells.h"
+#include "screen/platform.h"
 #include "screen/platform/terminal/cell_look.h"
 #include "screen/platform/terminal/frame_encoder.h"
 #include "screen/platform/terminal/terminal_caps.h"
 
 namespace dv {
-
-// What a platform presents: the cells, the cursor (absolute, 1-based) and how the adapter
-// shows them.
-struct PresentedFrame {
-  ScreenBuffer screen;
-  int cursorColumn = 1;
-  int cursorRow = 1;
-  bool cursorVisible = false;
-  std::uint8_t cursorStart = 6;  // scan lines of the cursor's shape
-  std::uint8_t cursorEnd = 7;
-  bool mono = false;
-  bool brightBackground = false;
-};
 
 struct PresenterOptions {
   bool alternateScreen = true;  // docview: the alternate screen, body scrolls, title; advert: inline
@@ -38,7 +26,7 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
 // The 80x25 screen laid out on a terminal: centred on a larger one, rows 2..25 with the title
 // as the window's on 24 rows; inline from the top-left corner, cut to the terminal.
-TermFrame LayOutScreen(const PresentedFrame& frame, const PresenterOptions& options,
+TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
                        ColourDepth depth, int columns, int rows);
 
 // The notice shown on a terminal too small for the screen.
@@ -58,7 +46,7 @@ class Presenter {
   // The bytes that show the frame on a terminal of the given size (and ring the bell when one
   // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
   // would put back at once.
-  std::string Show(const PresentedFrame& frame, int columns, int rows, bool last = false);
+  std::string Show(const Frame& frame, int columns, int rows, bool last = false);
   void RingBell() { bellPending_ = true; }
   // The terminal must be drawn whole with the next frame.
   void Invalidate() { encoder_.Invalidate(); }

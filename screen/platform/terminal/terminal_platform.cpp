@@ -135,16 +135,9 @@ class TerminalPlatform final : public Platform {
     dirty_ = true;
   }
 
-  void Present(const DisplayFrame& frame, bool urgent) override {
+  void Present(const Frame& frame, bool urgent) override {
     (void)urgent;  // frames wait for the next wait anyway
-    shown_.screen = frame.screen;
-    shown_.cursorColumn = frame.cursorColumn;
-    shown_.cursorRow = frame.cursorRow;
-    shown_.cursorVisible = bios_.CursorVisible();
-    shown_.cursorStart = bios_.CursorStart();
-    shown_.cursorEnd = bios_.CursorEnd();
-    shown_.mono = bios_.IsMono();
-    shown_.brightBackground = bios_.BrightBackground();
+    shown_ = frame;
     dirty_ = true;
   }
 
@@ -257,7 +250,7 @@ class TerminalPlatform final : public Platform {
   TerminalInput input_;
   FileStreams streams_;
   PcBios bios_;
-  PresentedFrame shown_;
+  Frame shown_;
   termios savedModes_{};
   bool haveSavedModes_ = false;
   int columns_ = kScreenColumns;
