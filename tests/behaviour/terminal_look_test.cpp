@@ -8,6 +8,7 @@
 
 #include "screen/pc_palette.h"
 #include "screen/platform/terminal/cell_look.h"
+#include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_settings.h"
 #include "screen/platform/terminal/terminal_text.h"
 
@@ -103,6 +104,23 @@ TEST(TerminalLook, MonochromeDisplay) {
   // A terminal without colours shows colour adapters' attributes the same way.
   EXPECT_TRUE(LookOf(0x70, false, false, ColourDepth::None).reverse);
   EXPECT_TRUE(LookOf(0x0F, false, false, ColourDepth::None).bold);
+}
+
+// The PC cursor shapes as the terminal's cursor styles: block, underline, half block.
+TEST(TerminalLook, CursorShapesAsTerminalCursorStyles) {
+  struct Case {
+    std::uint8_t start, end;
+    bool mono;
+    int style;
+  };
+  const Case cases[] = {
+      {6, 7, false, 3},  {12, 13, true, 3},  // the normal underline cursor
+      {0, 7, false, 1},  {0, 13, true, 1},   // a full block
+      {4, 7, false, 2},  {7, 13, true, 2},   // the half block, steady so it stands apart
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CursorStyleFor(c.start, c.end, c.mono), c.style)
+        << int(c.start) << ".." << int(c.end) << (c.mono ? " mono" : " colour");
 }
 
 // Glyph widths come from the locale; the test switches to a UTF-8 one for its duration.

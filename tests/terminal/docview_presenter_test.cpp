@@ -112,6 +112,35 @@ TEST_F(DocviewPresenter, TheFieldsCursorIsAnUnderline) {
   EXPECT_GT(t.Output().rfind("\x1b[2 q"), t.Output().rfind("\x1b[3 q"));
 }
 
+// A character typed into the field costs the character itself; a deletion a few bytes.
+TEST_F(DocviewPresenter, TypingIntoTheFieldSendsLittleMoreThanTheCharacter) {
+  PtyTerminal t(program_, {}, Options());
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
+  t.Send("f");
+  ASSERT_TRUE(t.WaitFor([&] { return t.CursorVisible() && t.CursorColumn() == 7; }));
+  t.WaitQuiet();
+  struct Step {
+    const char* keys;
+    const char* field;
+    int column;
+  };
+  const Step steps[] = {{"w", "Find: w", 8}, {"o", "Find: wo", 9}, {"\x7f", "Find: w", 8}};
+  for (const Step& step : steps) {
+    const std::size_t before = t.Output().size();
+    t.Send(step.keys);
+    ASSERT_TRUE(t.WaitFor([&] {
+      return t.RowText(25).rfind(std::string(step.field) + "  ", 0) == 0 &&
+             t.CursorColumn() == step.column;
+    })) << t.RowText(25);
+    t.WaitQuiet();
+    EXPECT_LE(t.Output().size() - before, 8u) << step.field;
+  }
+  t.Send("\x1b");
+  ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible(); }));
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 // A terminal type that cannot place the cursor is refused as an unknown one is.
 TEST_F(DocviewPresenter, ATerminalThatCannotPlaceTheCursorIsRefused) {
   for (const char* term : {"dumb", "no-such-terminal"}) {

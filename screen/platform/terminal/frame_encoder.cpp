@@ -118,7 +118,7 @@ std::string FrameEncoder::Encode(const TermFrame& frame) {
   }
   const int column = std::clamp(frame.cursorColumn, 0, frame.columns - 1);
   const int row = std::clamp(frame.cursorRow, 0, frame.rows - 1);
-  if (frame.cursorVisible || visible_ != 0) MoveTo(column, row, out);
+  if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
     if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
       out += frame.cursorStyle == 0 ? caps_.se : ExpandCap(caps_.ss, frame.cursorStyle);
@@ -306,7 +306,14 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
     if (CanErase(want)) {
       int run = c;
       while (run < cols && Visible(frame.At(run, row)) == want) ++run;
-      const bool tail = run == cols && !caps_.el.empty();
+      // Only up to the last cell of the run that is not already right.
+      int lastWrong = c;
+      for (int i = c; i < run; ++i)
+        if (!(Visible(shown_.At(i, row)) == want)) lastWrong = i;
+      const int wrong = lastWrong - c + 1;
+      const bool tail = run == cols && !caps_.el.empty() &&
+                        static_cast<std::size_t>(wrong) > caps_.el.size();
+      if (!tail) run = lastWrong + 1;
       bool erase = tail;
       if (!tail && run - c >= kMinEraseRun && !caps_.ech.empty()) {
         // The erase leaves the cursor where it was: it pays for the jump past the run as well.
