@@ -91,7 +91,10 @@ std::string FrameEncoder::Leave() {
   return out;
 }
 
-std::string FrameEncoder::Encode(const TermFrame& frame) {
+std::string FrameEncoder::Encode(const TermFrame& given) {
+  // Cells compare as the terminal shows them from here on.
+  TermFrame frame = given;
+  for (TermCell& cell : frame.cells) cell = Visible(cell);
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
     if (!known_ || !penKnown_ || !(pen_ == CellLook{})) out += caps_.sgr0;
@@ -139,13 +142,13 @@ std::string FrameEncoder::Encode(const TermFrame& frame) {
 void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   // A frame that is nearly all one blank (the cleared screen at exit) is an erase of the whole
   // terminal in that colour followed by the few other cells.
-  const TermCell first = Visible(frame.cells.front());
+  const TermCell first = frame.cells.front();
   if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
     std::size_t same = 0;
     std::size_t changed = 0;
     for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-      if (Visible(frame.cells[i]) == first) ++same;
-      if (!ShowAlike(frame.cells[i], shown_.cells[i])) ++changed;
+      if (frame.cells[i] == first) ++same;
+      if (!(frame.cells[i] == shown_.cells[i])) ++changed;
     }
     if (same * 10 >= frame.cells.size() * 9 &&
         changed > static_cast<std::size_t>(2 * frame.columns)) {
@@ -186,15 +189,35 @@ bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
   const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
                        (!caps_.il.empty() || !caps_.il1.empty());
   if (!byRegion && !byLines) return false;
-  auto rowAlike = [&](int wantRow, int shownRow) {
-    for (int c = 0; c < frame.columns; ++c)
-      if (!ShowAlike(frame.At(c, wantRow), shown_.At(c, shownRow))) return false;
-    return true;
-  };
   const int n = bottom - top + 1;
+  const int cols = frame.columns;
+  auto rowHash = [cols](const TermFrame& f, int r) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int c = 0; c < cols; ++c) {
+      const TermCell& cell = f.At(c, r);
+      const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
+                                (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
+                                (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^
+                                (static_cast<std::uint64_t>(cell.look.bold | cell.look.underline << 1 |
+                                                            cell.look.reverse << 2 |
+                                                            cell.look.blink << 3)
+                                 << 40);
+      h = (h ^ key) * 1099511628211ull;
+    }
+    return h;
+  };
+  std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    wantHash[static_cast<std::size_t>(i)] = rowHash(frame, top + i);
+    shownHash[static_cast<std::size_t>(i)] = rowHash(shown_, top + i);
+  }
+  // Rows are matched by their hashes alone: a rare false match costs bytes, never a wrong
+  // picture, since every row is compared cell by cell when it is drawn.
   std::vector<char> alike(static_cast<std::size_t>(n * n));
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) alike[static_cast<std::size_t>(i * n + j)] = rowAlike(top + i, top + j);
+    for (int j = 0; j < n; ++j)
+      alike[static_cast<std::size_t>(i * n + j)] =
+          wantHash[static_cast<std::size_t>(i)] == shownHash[static_cast<std::size_t>(j)];
   auto matches = [&](int k) {
     int m = 0;
     for (int i = 0; i < n; ++i) {
@@ -297,19 +320,19 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       (row == frame.rows - 1 && caps_.autoMargin && !caps_.lateWrap) ? cols - 1 : cols;
   int c = 0;
   while (c < lastColumn) {
-    const TermCell want = Visible(frame.At(c, row));
-    if (want == Visible(shown_.At(c, row))) {
+    const TermCell& want = frame.At(c, row);
+    if (want == shown_.At(c, row)) {
       ++c;
       continue;
     }
     // A blank tail, or a long blank run, becomes an erase.
     if (CanErase(want)) {
       int run = c;
-      while (run < cols && Visible(frame.At(run, row)) == want) ++run;
+      while (run < cols && frame.At(run, row) == want) ++run;
       // Only up to the last cell of the run that is not already right.
       int lastWrong = c;
       for (int i = c; i < run; ++i)
-        if (!(Visible(shown_.At(i, row)) == want)) lastWrong = i;
+        if (!(shown_.At(i, row) == want)) lastWrong = i;
       const int wrong = lastWrong - c + 1;
       const bool tail = run == cols && !caps_.el.empty() &&
                         static_cast<std::size_t>(wrong) > caps_.el.size();
@@ -341,8 +364,8 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       std::string gap;
       bool fits = true;
       for (int i = cursorColumn_; i < c && fits; ++i) {
-        const TermCell g = Visible(frame.At(i, row));
-        fits = penKnown_ && ShowAlike(g, TermCell{g.glyph, pen_});
+        const TermCell& g = frame.At(i, row);
+        fits = penKnown_ && g == TermCell{g.glyph, pen_};
         AppendUtf8(gap, g.glyph);
       }
       if (fits && gap.size() <= CheapestMove(c, row).size()) {

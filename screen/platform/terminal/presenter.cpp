@@ -3,6 +3,7 @@
 #include "screen/platform/terminal/presenter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "screen/cp437.h"
 #include "screen/platform/terminal/terminal_text.h"
@@ -57,6 +58,11 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
     left = std::max(0, (columns - kScreenColumns) / 2);
     top = std::max(0, (rows - kScreenRows) / 2);
   }
+  // Each of the 256 glyphs and attributes is worked out once per frame at most.
+  std::array<char32_t, 256> glyphs{};
+  std::array<bool, 256> glyphKnown{};
+  std::array<CellLook, 256> looks{};
+  std::array<bool, 256> lookKnown{};
   for (int r = firstRow; r <= kScreenRows; ++r) {
     const int tr = top + r - firstRow;
     if (tr >= f.rows) break;
@@ -64,9 +70,17 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
       const int tc = left + c - 1;
       if (tc >= f.columns) break;
       const ScreenCell cell = frame.screen.At(c, r);
+      if (!lookKnown[cell.attr]) {
+        looks[cell.attr] = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        lookKnown[cell.attr] = true;
+      }
+      if (!glyphKnown[cell.ch]) {
+        glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
+        glyphKnown[cell.ch] = true;
+      }
       TermCell& out = f.At(tc, tr);
-      out.look = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
-      out.glyph = out.look.blank ? U' ' : CellGlyph(cell.ch, options.utf8);
+      out.look = looks[cell.attr];
+      out.glyph = out.look.blank ? U' ' : glyphs[cell.ch];
     }
   }
   f.cursorVisible = frame.cursorVisible && frame.cursorRow >= firstRow;
