@@ -46,6 +46,20 @@ std::string ColourParam(int base, int n) {
   return std::to_string(base + 8) + ";5;" + std::to_string(n);
 }
 
+std::uint64_t RowHash(const TermFrame& f, int r) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (int c = 0; c < f.columns; ++c) {
+    const TermCell& cell = f.At(c, r);
+    const std::uint64_t flags = static_cast<std::uint64_t>(
+        cell.look.bold | cell.look.underline << 1 | cell.look.reverse << 2 | cell.look.blink << 3);
+    const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
+                              (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
+                              (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^ (flags << 40);
+    h = (h ^ key) * 1099511628211ull;
+  }
+  return h;
+}
+
 }  // namespace
 
 TermFrame TermFrame::Blank(int columns, int rows) {
@@ -105,6 +119,8 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     }
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
+    shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
+    shownHashKnown_.assign(static_cast<std::size_t>(frame.rows), 0);
     out += caps_.clear;
     cursorColumn_ = cursorRow_ = 0;
     known_ = true;
@@ -164,6 +180,7 @@ void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
   out += caps_.clear;
   const TermCell fill = EraseCell();
   std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
+  std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
   cursorColumn_ = cursorRow_ = 0;
 }
 
@@ -181,6 +198,15 @@ bool FrameEncoder::CanErase(const TermCell& blank) const {
   return v == TermCell{};
 }
 
+std::uint64_t FrameEncoder::ShownRowHash(int row) {
+  const auto r = static_cast<std::size_t>(row);
+  if (!shownHashKnown_[r]) {
+    shownHash_[r] = RowHash(shown_, row);
+    shownHashKnown_[r] = 1;
+  }
+  return shownHash_[r];
+}
+
 bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
   const int top = frame.scrollTop;
   const int bottom = frame.scrollBottom;
@@ -190,26 +216,10 @@ bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
                        (!caps_.il.empty() || !caps_.il1.empty());
   if (!byRegion && !byLines) return false;
   const int n = bottom - top + 1;
-  const int cols = frame.columns;
-  auto rowHash = [cols](const TermFrame& f, int r) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < cols; ++c) {
-      const TermCell& cell = f.At(c, r);
-      const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
-                                (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
-                                (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^
-                                (static_cast<std::uint64_t>(cell.look.bold | cell.look.underline << 1 |
-                                                            cell.look.reverse << 2 |
-                                                            cell.look.blink << 3)
-                                 << 40);
-      h = (h ^ key) * 1099511628211ull;
-    }
-    return h;
-  };
   std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    wantHash[static_cast<std::size_t>(i)] = rowHash(frame, top + i);
-    shownHash[static_cast<std::size_t>(i)] = rowHash(shown_, top + i);
+    wantHash[static_cast<std::size_t>(i)] = RowHash(frame, top + i);
+    shownHash[static_cast<std::size_t>(i)] = ShownRowHash(top + i);
   }
   // Rows are matched by their hashes alone: a rare false match costs bytes, never a wrong
   // picture, since every row is compared cell by cell when it is drawn.
@@ -247,6 +257,7 @@ void FrameEncoder::ShiftRows(int top, int bottom, int k) {
   const TermCell fill{kUnknownGlyph, CellLook{}};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
+  for (int r = top; r <= bottom; ++r) shownHashKnown_[static_cast<std::size_t>(r)] = 0;
   if (k > 0) {
     for (int r = top; r <= bottom; ++r) {
       if (r + k <= bottom) {
@@ -354,6 +365,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
         const TermCell fill = EraseCell();
         for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
+        shownHashKnown_[static_cast<std::size_t>(row)] = 0;
         c = run;
         continue;
       }
@@ -377,6 +389,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
     SetPen(want.look, out);
     PutGlyph(want.glyph, out);
     shown_.At(c, row) = want;
+    shownHashKnown_[static_cast<std::size_t>(row)] = 0;
     ++cursorColumn_;
     if (cursorColumn_ >= cols) cursorColumn_ = -1;  // at the margin: where it is depends
     ++c;

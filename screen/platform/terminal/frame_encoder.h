@@ -77,11 +77,15 @@ class FrameEncoder {
   TermCell EraseCell() const;
   void ShiftRows(int top, int bottom, int k);  // k > 0: up
 
+  std::uint64_t ShownRowHash(int row);
+
   TerminalCaps caps_;
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;
   TermFrame shown_;
+  std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
+  std::vector<char> shownHashKnown_;
   bool known_ = false;
   int cursorColumn_ = -1;  // -1: not known
   int cursorRow_ = -1;

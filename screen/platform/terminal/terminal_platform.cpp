@@ -179,11 +179,17 @@ class TerminalPlatform final : public Platform {
     }
   }
 
+  bool InputArrived() const {
+    int bytes = 0;
+    return ::ioctl(fds_.in, FIONREAD, &bytes) != 0 || bytes > 0;
+  }
+
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
-  // Waits until a key is queued; the screen is brought up to date only when none is there yet.
+  // Waits until a key is queued; the screen is brought up to date only when none is there yet
+  // (neither decoded nor still in the terminal's input).
   void WaitForKey() {
-    if (input_.Empty()) Pump(0);
+    if (input_.Empty() && InputArrived()) Pump(0);
     while (input_.Empty()) {
       Flush(kFrameWriteMs);
       Pump(-1);
