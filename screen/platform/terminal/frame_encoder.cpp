@@ -172,7 +172,20 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
     }
   }
   TryScroll(frame, out);
-  for (int r = 0; r < frame.rows; ++r) DrawRow(frame, r, out);
+  // Rows whose first change is in the pen's colours go first: the pen then changes once less
+  // (a line down draws the status bar and the new body row in turn, in either order).
+  std::vector<int> later;
+  for (int r = 0; r < frame.rows; ++r) {
+    int c = 0;
+    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
+    if (c == frame.columns) continue;
+    if (penKnown_ && frame.At(c, r).look == pen_) {
+      DrawRow(frame, r, out);
+    } else {
+      later.push_back(r);
+    }
+  }
+  for (int r : later) DrawRow(frame, r, out);
 }
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
