@@ -111,12 +111,13 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   for (TermCell& cell : frame.cells) cell = Visible(cell);
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
-    if (!known_ || !penKnown_ || !(pen_ == CellLook{})) out += caps_.sgr0;
+    // The colours are put back first, so that the clear is in the terminal's own colours; a
+    // region is reset only where this encoder set one.
+    if (!known_ || !penKnown_ || !(pen_ == CellLook{}))
+      out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && (regionTop_ >= 0 || !known_)) {
-      out += ExpandCap(caps_.csr, 0, frame.rows - 1);
-    }
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += ExpandCap(caps_.csr, 0, frame.rows - 1);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
