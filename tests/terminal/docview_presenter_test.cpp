@@ -68,6 +68,20 @@ TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   EXPECT_TRUE(t.CursorVisible());
 }
 
+// Without an alternate screen the shutdown's picture stays: blank, the cursor at the top left.
+TEST_F(DocviewPresenter, WithoutAnAlternateScreenTheCursorEndsAtTheTopLeft) {
+  PtyOptions o = Options();
+  o.term = "vt100";
+  PtyTerminal t(program_, {}, o);
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.ScreenText().find_first_not_of('\n'), std::string::npos) << t.ScreenText();
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_EQ(t.CursorRow(), 1);
+  EXPECT_EQ(t.CursorColumn(), 1);
+}
+
 // One line down is a scroll of the body rows: the region is set once and stays set.
 TEST_F(DocviewPresenter, LinesDownScrollTheBodyWithTheRegionKeptSet) {
   PtyTerminal t(program_, {}, Options());
