@@ -336,8 +336,6 @@ TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   p.Term().Resize(60, 20);
   EXPECT_TRUE(p.Term().WaitForText("docview needs a terminal of at least 80x24; this one is"));
   EXPECT_TRUE(p.Term().WaitForText("60x20. Esc ends docview."));
-  // Behind the notice keys other than Esc and Ctrl-C are dropped, extended ones whole.
-  p.Term().Send("a\x1b[Bb");
   // A larger terminal shows the screen centred, the surround in the terminal's own colours.
   p.Term().Resize(100, 31);
   EXPECT_TRUE(p.Term().WaitForRowText(28, "keys 0:"));

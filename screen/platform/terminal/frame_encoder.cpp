@@ -122,7 +122,12 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
     shownHashKnown_.assign(static_cast<std::size_t>(frame.rows), 0);
+    // The clear is made in the colour of the frame's commonest blank where the terminal erases
+    // in colour, so that those cells need nothing more.
+    const TermCell fill = CommonBlank(frame);
+    if (CanErase(fill) && !(fill == TermCell{})) SetPen(fill.look, out);
     out += caps_.clear;
+    std::fill(shown_.cells.begin(), shown_.cells.end(), EraseCell());
     cursorColumn_ = cursorRow_ = 0;
     known_ = true;
   }
@@ -187,6 +192,26 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
     }
   }
   for (int r : later) DrawRow(frame, r, out);
+}
+
+TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
+  std::vector<std::pair<TermCell, std::size_t>> counts;
+  for (const TermCell& cell : frame.cells) {
+    if (!IsPlainBlank(cell)) continue;
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [&](const auto& entry) { return entry.first == cell; });
+    if (it == counts.end()) {
+      if (counts.size() >= 8) continue;  // a frame of many blank colours: no clear choice
+      counts.emplace_back(cell, 0);
+      it = counts.end() - 1;
+    }
+    ++it->second;
+  }
+  TermCell best;
+  std::size_t bestCount = 0;
+  for (const auto& [cell, n] : counts)
+    if (n > bestCount) best = cell, bestCount = n;
+  return bestCount * 5 >= frame.cells.size() * 2 ? best : TermCell{};
 }
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {

@@ -66,6 +66,7 @@ class FrameEncoder {
  private:
   void Paint(const TermFrame& frame, std::string& out);
   void ClearAll(const TermCell& blank, std::string& out);
+  TermCell CommonBlank(const TermFrame& frame) const;
   bool TryScroll(const TermFrame& frame, std::string& out);
   void ScrollBody(int top, int bottom, int k, std::string& out);
   void DrawRow(const TermFrame& frame, int row, std::string& out);
