@@ -101,8 +101,16 @@ void SetForeground(Console& con, std::uint8_t colour) {
 }
 
 void PresentScreen(Console& con, bool urgent) {
-  DisplayFrame frame{con.screen, con.window.left + con.cursorColumn - 1,
-                     con.window.top + con.cursorRow - 1};
+  const PcHardware& bios = con.platform.Bios();
+  Frame frame;
+  frame.screen = con.screen;
+  frame.cursorColumn = con.window.left + con.cursorColumn - 1;
+  frame.cursorRow = con.window.top + con.cursorRow - 1;
+  frame.cursorVisible = bios.CursorVisible();
+  frame.cursorStart = bios.CursorStart();
+  frame.cursorEnd = bios.CursorEnd();
+  frame.mono = bios.IsMono();
+  frame.brightBackground = bios.BrightBackground();
   con.platform.Present(frame, urgent);
 }
 

@@ -31,6 +31,14 @@ class PcHardware {
   virtual void Interrupt(std::uint8_t number, RegisterPack& regs) = 0;
   virtual void PortOut(std::uint16_t port, std::uint8_t value) = 0;
   virtual std::uint8_t PortIn(std::uint16_t port) = 0;
+
+  // What the display shows as the last calls left it: the adapter's kind, bit 7 of the
+  // attributes as blinking or as bright backgrounds, and the cursor's visibility and scan lines.
+  virtual bool IsMono() const = 0;
+  virtual bool BrightBackground() const = 0;
+  virtual bool CursorVisible() const = 0;
+  virtual std::uint8_t CursorStart() const = 0;
+  virtual std::uint8_t CursorEnd() const = 0;
 };
 
 }  // namespace dv

@@ -43,11 +43,18 @@ enum class StreamMode {
   Probe,      // existence test: succeeds when the name exists; nothing is written
 };
 
-// What the presenter shows: the cells and the console cursor (absolute, 1-based).
-struct DisplayFrame {
-  const ScreenBuffer& screen;
-  int cursorColumn;
-  int cursorRow;
+// What a platform shows: the cells, the console cursor (absolute, 1-based) with its visibility
+// and shape (scan lines), and how the adapter shows attributes (monochrome; bit 7 as a bright
+// background instead of blinking).
+struct Frame {
+  ScreenBuffer screen;
+  int cursorColumn = 1;
+  int cursorRow = 1;
+  bool cursorVisible = false;
+  std::uint8_t cursorStart = 6;
+  std::uint8_t cursorEnd = 7;
+  bool mono = false;
+  bool brightBackground = false;
 };
 
 class Platform {
@@ -65,7 +72,7 @@ class Platform {
 
   // Shows the frame. urgent is false for the frequent polls of KeyWaiting, which a presenter may
   // throttle; every wait and the exit present urgently.
-  virtual void Present(const DisplayFrame& frame, bool urgent) = 0;
+  virtual void Present(const Frame& frame, bool urgent) = 0;
 
   // The terminal may show something else than the last frame (another program wrote on it):
   // the next Present sends the whole screen again. The screen model itself does not change.

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          libexpat1-dev less ncurses-term clang libclang-rt-14-dev binutils groff-base man-db
+          libexpat1-dev less ncurses-term tmux clang libclang-rt-14-dev binutils groff-base man-db
           dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do

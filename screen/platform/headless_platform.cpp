@@ -30,20 +30,15 @@ void HeadlessPlatform::AwaitKey() {
 void HeadlessPlatform::WaitMs(std::uint32_t ms) {
   clockMs_ += ms;
   waits_.push_back(ms);
-  ShownFrame frame = lastShown_;
-  frame.waitMs = ms;
-  framesAtWaits_.push_back(frame);
+  framesAtWaits_.push_back(lastShown_);
 }
 
 void HeadlessPlatform::Bell() { ++bells_; }
 
-void HeadlessPlatform::Present(const DisplayFrame& frame, bool urgent) {
+void HeadlessPlatform::Present(const Frame& frame, bool urgent) {
   (void)urgent;
   ++presents_;
-  lastShown_.screen = frame.screen;
-  lastShown_.cursorColumn = frame.cursorColumn;
-  lastShown_.cursorRow = frame.cursorRow;
-  lastShown_.cursorVisible = bios_.CursorVisible();
+  lastShown_ = frame;
 }
 
 int HeadlessPlatform::OpenStream(const std::string& name, StreamMode mode,

@@ -21,15 +21,6 @@ struct HeadlessConfig {
   std::uint8_t startUpAttr = 0x07;
 };
 
-// The screen as it was shown when the program began a wait.
-struct ShownFrame {
-  ScreenBuffer screen;
-  int cursorColumn = 1;
-  int cursorRow = 1;
-  bool cursorVisible = false;
-  std::uint32_t waitMs = 0;
-};
-
 class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(HeadlessConfig config = {});
@@ -41,9 +32,10 @@ class HeadlessPlatform : public Platform {
 
   std::uint64_t ClockMs() const { return clockMs_; }
   const std::vector<std::uint32_t>& Waits() const { return waits_; }
-  const std::vector<ShownFrame>& FramesAtWaits() const { return framesAtWaits_; }
+  // The frame shown at the start of each wait, one for each entry of Waits().
+  const std::vector<Frame>& FramesAtWaits() const { return framesAtWaits_; }
   // The screen as last presented (before every key read and wait).
-  const ShownFrame& LastShown() const { return lastShown_; }
+  const Frame& LastShown() const { return lastShown_; }
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
   int FullRepaintRequests() const { return fullRepaintRequests_; }
@@ -57,7 +49,7 @@ class HeadlessPlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override;
-  void Present(const DisplayFrame& frame, bool urgent) override;
+  void Present(const Frame& frame, bool urgent) override;
   void RequestFullRepaint() override { ++fullRepaintRequests_; }
   std::uint8_t StartUpAttribute() override { return startUpAttr_; }
   int OpenStream(const std::string& name, StreamMode mode,
@@ -71,8 +63,8 @@ class HeadlessPlatform : public Platform {
   std::deque<std::uint8_t> keys_;
   std::uint64_t clockMs_ = 0;
   std::vector<std::uint32_t> waits_;
-  std::vector<ShownFrame> framesAtWaits_;
-  ShownFrame lastShown_;
+  std::vector<Frame> framesAtWaits_;
+  Frame lastShown_;
   int bells_ = 0;
   int presents_ = 0;
   int fullRepaintRequests_ = 0;

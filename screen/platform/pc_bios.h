@@ -29,12 +29,12 @@ class PcBios : public PcHardware {
   std::uint8_t PortIn(std::uint16_t port) override;
 
   AdapterKind Adapter() const { return kind_; }
-  bool IsMono() const { return kind_ == AdapterKind::Mono; }
+  bool IsMono() const override { return kind_ == AdapterKind::Mono; }
   // Bit 7 of an attribute selects a bright background (true) or blinking (false).
-  bool BrightBackground() const { return brightBackground_; }
-  bool CursorVisible() const;
-  std::uint8_t CursorStart() const { return cursorStart_; }
-  std::uint8_t CursorEnd() const { return cursorEnd_; }
+  bool BrightBackground() const override { return brightBackground_; }
+  bool CursorVisible() const override;
+  std::uint8_t CursorStart() const override { return cursorStart_; }
+  std::uint8_t CursorEnd() const override { return cursorEnd_; }
 
  private:
   AdapterKind kind_;

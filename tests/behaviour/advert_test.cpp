@@ -91,7 +91,7 @@ TEST(Advert, EachLogoStepShowsTheLogoAloneInItsColour) {
   ASSERT_EQ(frames.size(), 17u);
   for (std::size_t step = 0; step < kLogoColours.size(); ++step) {
     SCOPED_TRACE(step);
-    const ShownFrame& f = frames[step];
+    const Frame& f = frames[step];
     const std::uint8_t attr = static_cast<std::uint8_t>(0x10 | kLogoColours[step]);
     for (int row = 1; row <= kScreenRows; ++row) {
       const std::string expected = row >= 8 && row <= 17 ? LogoRow(row - 8) : std::string(80, ' ');
@@ -111,7 +111,7 @@ TEST(Advert, EachNoticeStepShowsTheNoticeOverTheDarkGreyLogo) {
   ASSERT_EQ(frames.size(), 17u);
   for (std::size_t step = 0; step + 1 < kNoticeColours.size(); ++step) {
     SCOPED_TRACE(step);
-    const ShownFrame& f = frames[kLogoColours.size() + step];
+    const Frame& f = frames[kLogoColours.size() + step];
     const std::uint8_t notice = static_cast<std::uint8_t>(0x10 | kNoticeColours[step]);
     EXPECT_EQ(Text(f.screen, 16, 29, 53), kNoticeLine1);
     EXPECT_EQ(Text(f.screen, 17, 29, 52), kNoticeLine2);
@@ -168,7 +168,7 @@ TEST(Advert, KeepsTheStartUpBackgroundWithoutBlinking) {
     config.startUpAttr = startUp;
     AdvertRun run(config);
     const std::uint8_t background = startUp & 0x70;
-    for (const ShownFrame& f : run.platform.FramesAtWaits())
+    for (const Frame& f : run.platform.FramesAtWaits())
       for (const ScreenCell& cell : f.screen.cells) ASSERT_EQ(cell.attr & 0xF0, background);
     for (const ScreenCell& cell : run.con.screen.cells) ASSERT_EQ(cell.attr & 0xF0, background);
   }

@@ -16,7 +16,7 @@ struct Headless : HeadlessConsole {
   // Where the platform was told the cursor is, on the screen.
   std::pair<int, int> Shown() {
     WaitMs(con, 1);
-    const ShownFrame& f = platform.FramesAtWaits().back();
+    const Frame& f = platform.FramesAtWaits().back();
     return {f.cursorColumn, f.cursorRow};
   }
 };

@@ -235,8 +235,8 @@ TEST(Find, RepeatToTheEndThenNotFound) {
   const std::uint16_t last = r.View().state.lastMatchPos;
   r.Keys("r");
   ASSERT_EQ(r.Platform().FramesAtWaits().size(), 1u);
-  const ShownFrame& flash = r.Platform().FramesAtWaits().back();
-  EXPECT_EQ(flash.waitMs, 2000u);
+  const Frame& flash = r.Platform().FramesAtWaits().back();
+  EXPECT_EQ(r.Platform().Waits().back(), 2000u);
   std::string shown;
   for (int col = 1; col <= 18; ++col)
     shown.push_back(static_cast<char>(flash.screen.At(col, 25).ch));

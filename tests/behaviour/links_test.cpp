@@ -122,8 +122,8 @@ TEST_P(InvalidTarget, BellAndMessageAndThePageStays) {
   r.Keys("1");
   EXPECT_EQ(r.Platform().Bells(), 1);
   ASSERT_EQ(r.Platform().FramesAtWaits().size(), 1u);
-  const ShownFrame& flash = r.Platform().FramesAtWaits().back();
-  EXPECT_EQ(flash.waitMs, 2000u);
+  const Frame& flash = r.Platform().FramesAtWaits().back();
+  EXPECT_EQ(r.Platform().Waits().back(), 2000u);
   std::string shown;
   for (int col = 1; col <= 20; ++col)
     shown.push_back(static_cast<char>(flash.screen.At(col, 25).ch));

@@ -79,7 +79,7 @@ struct ScriptedReader {
 
 std::vector<std::string> FlashTexts(const ScriptedOutputPlatform& p) {
   std::vector<std::string> texts;
-  for (const ShownFrame& f : p.FramesAtWaits()) {
+  for (const Frame& f : p.FramesAtWaits()) {
     std::string s;
     for (int c = 1; c <= 80 && f.screen.At(c, 25).attr == 0xF0; ++c)
       s.push_back(static_cast<char>(f.screen.At(c, 25).ch));

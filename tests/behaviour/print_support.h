@@ -47,8 +47,10 @@ inline int LineBytes(int from, int to) {
 // cell that is not in the flash attribute.
 inline std::vector<std::string> Flashes(HeadlessReader& r) {
   std::vector<std::string> texts;
-  for (const ShownFrame& f : r.Platform().FramesAtWaits()) {
-    if (f.waitMs != 2000) continue;
+  const std::vector<Frame>& frames = r.Platform().FramesAtWaits();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (r.Platform().Waits()[i] != 2000) continue;
+    const Frame& f = frames[i];
     std::string s;
     for (int c = 1; c <= 80 && f.screen.At(c, 25).attr == 0xF0; ++c)
       s.push_back(static_cast<char>(f.screen.At(c, 25).ch));

@@ -8,6 +8,7 @@
 
 #include "screen/pc_palette.h"
 #include "screen/platform/terminal/cell_look.h"
+#include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_settings.h"
 #include "screen/platform/terminal/terminal_text.h"
 
@@ -40,27 +41,52 @@ TEST(TerminalLook, ColoursAtEachDepth) {
       {0x9F, false, ColourDepth::Full256, blinking},           // bit 7 blinks
       {0x9F, true, ColourDepth::Full256, Look(231, 63)},        // bit 7: light blue background
       {0xF0, true, ColourDepth::Sixteen, Look(0, 15)},
-      {0xF0, true, ColourDepth::Eight, Look(0, 7)},              // no bright backgrounds with 8
       {0x00, false, ColourDepth::Full256, Look(16, 16)},        // colours, not the default ones
+      {0x77, false, ColourDepth::Eight, Look(7, 7)},            // meant to hide: stays hidden
   };
   for (const Case& c : cases)
     EXPECT_EQ(LookOf(c.attr, false, c.bright, c.depth), c.look)
         << std::hex << int(c.attr) << " depth " << int(c.depth);
 }
 
-TEST(TerminalLook, EveryColourUsesThePaletteTable) {
+// The palette written out here once more, so that a wrong entry in the program's table shows.
+TEST(TerminalLook, EveryColourIsItsFixedPaletteEntry) {
+  constexpr int kXterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+                                 240, 63, 83, 87, 203, 207, 227, 231};
+  constexpr int kAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   for (int pc = 0; pc < 16; ++pc) {
     const auto attr = static_cast<std::uint8_t>(pc | ((pc & 7) << 4));
     const CellLook l = LookOf(attr, false, false, ColourDepth::Full256);
-    EXPECT_EQ(l.fg, kPcPalette[pc].xterm256) << pc;
-    EXPECT_EQ(l.bg, kPcPalette[pc & 7].xterm256) << pc;
-    EXPECT_EQ(LookOf(attr, false, false, ColourDepth::Sixteen).fg, kPcPalette[pc].ansi) << pc;
+    EXPECT_EQ(l.fg, kXterm256[pc]) << pc;
+    EXPECT_EQ(l.bg, kXterm256[pc & 7]) << pc;
+    const CellLook bright = LookOf(static_cast<std::uint8_t>(0x80 | (pc & 7) << 4), false, true,
+                                   ColourDepth::Sixteen);
+    EXPECT_EQ(bright.bg, kAnsi[(pc & 7) + 8]) << pc;
+    EXPECT_EQ(LookOf(attr, false, false, ColourDepth::Sixteen).fg, kAnsi[pc]) << pc;
   }
 }
 
+// No attribute loses its text on eight colours when its two PC colours differ, and the flash
+// stands apart from the bar.
+TEST(TerminalLook, EightColoursNeverFoldTextOntoItsBackground) {
+  for (const bool bright : {false, true}) {
+    for (int attr = 0; attr < 256; ++attr) {
+      const int fg = attr & 0x0F;
+      const int bg = bright ? attr >> 4 : (attr >> 4) & 7;
+      if (fg == bg) continue;
+      const CellLook l = LookOf(static_cast<std::uint8_t>(attr), false, bright, ColourDepth::Eight);
+      EXPECT_NE(l.fg, l.bg) << std::hex << attr << " bright " << bright;
+      EXPECT_TRUE(l.fg >= 0 && l.fg < 8 && l.bg >= 0 && l.bg < 8) << std::hex << attr;
+    }
+  }
+  EXPECT_NE(LookOf(0xF0, false, true, ColourDepth::Eight),
+            LookOf(0x70, false, true, ColourDepth::Eight));
+}
+
+// The monochrome display in the terminal's own colours.
 TEST(TerminalLook, MonochromeDisplay) {
   auto mono = [](std::uint8_t attr) { return LookOf(attr, true, true, ColourDepth::Full256); };
-  const CellLook normal = Look(248, 16);
+  const CellLook normal = Look(kDefaultColour, kDefaultColour);
   CellLook bold = normal, underline = normal, reverse = normal, blank = normal, blink = normal;
   bold.bold = true;
   underline.underline = true;
@@ -74,10 +100,27 @@ TEST(TerminalLook, MonochromeDisplay) {
   EXPECT_EQ(mono(0x00), blank);
   EXPECT_EQ(mono(0x77), blank);
   EXPECT_EQ(mono(0x87), blink);  // bit 7 blinks even with bright backgrounds asked for
-  EXPECT_EQ(mono(0x1E), Look(248, 16, true));  // a colour attribute: bright, nothing else
+  EXPECT_EQ(mono(0x1E), Look(kDefaultColour, kDefaultColour, true));  // a colour attribute: bright, nothing else
   // A terminal without colours shows colour adapters' attributes the same way.
   EXPECT_TRUE(LookOf(0x70, false, false, ColourDepth::None).reverse);
   EXPECT_TRUE(LookOf(0x0F, false, false, ColourDepth::None).bold);
+}
+
+// The PC cursor shapes as the terminal's cursor styles: block, underline, half block.
+TEST(TerminalLook, CursorShapesAsTerminalCursorStyles) {
+  struct Case {
+    std::uint8_t start, end;
+    bool mono;
+    int style;
+  };
+  const Case cases[] = {
+      {6, 7, false, 3},  {12, 13, true, 3},  // the normal underline cursor
+      {0, 7, false, 1},  {0, 13, true, 1},   // a full block
+      {4, 7, false, 2},  {7, 13, true, 2},   // the half block, steady so it stands apart
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CursorStyleFor(c.start, c.end, c.mono), c.style)
+        << int(c.start) << ".." << int(c.end) << (c.mono ? " mono" : " colour");
 }
 
 // Glyph widths come from the locale; the test switches to a UTF-8 one for its duration.

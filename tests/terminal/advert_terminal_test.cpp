@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -75,12 +76,39 @@ void ExpectSettingsAsFresh(const PtyTerminal& t) {
 // The last colour sequence the program sent resets the colours, and the cursor is shown.
 void ExpectColoursResetAndCursorShown(const PtyTerminal& t) {
   const std::string& out = t.Output();
-  const auto lastColour = out.rfind("\x1b[0;");
-  const auto lastReset = out.rfind("\x1b[0m");
-  ASSERT_NE(lastReset, std::string::npos);
-  EXPECT_TRUE(lastColour == std::string::npos || lastColour < lastReset);
+  std::size_t end = out.rfind('m');
+  while (end != std::string::npos) {
+    const std::size_t start = out.rfind("\x1b[", end);
+    ASSERT_NE(start, std::string::npos);
+    const std::string params = out.substr(start + 2, end - start - 2);
+    if (params.find_first_not_of("0123456789;") == std::string::npos) {
+      EXPECT_TRUE(params.empty() || params == "0") << "last colours: " << params;
+      break;
+    }
+    end = end == 0 ? std::string::npos : out.rfind('m', end - 1);
+  }
+  ASSERT_NE(end, std::string::npos) << "no colour sequence at all";
   EXPECT_TRUE(t.CursorVisible());
-  EXPECT_LT(out.rfind("\x1b[?2026h"), out.rfind("\x1b[?2026l"));
+}
+
+// The colour parameters (30..49, 90..107) of every SGR sequence in the output, or empty.
+std::string ColourParameters(const std::string& out) {
+  std::string found;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+      ++end;
+    if (end >= out.size() || out[end] != 'm') continue;
+    std::string params = out.substr(at + 2, end - at - 2);
+    for (std::size_t p = 0; p < params.size();) {
+      std::size_t q = params.find(';', p);
+      if (q == std::string::npos) q = params.size();
+      const int n = q > p ? std::stoi(params.substr(p, q - p)) : 0;
+      if ((n >= 30 && n <= 49) || (n >= 90 && n <= 107)) found += std::to_string(n) + " ";
+      p = q + 1;
+    }
+  }
+  return found;
 }
 
 bool NoAlternateScreen(const PtyTerminal& t) {
@@ -129,22 +157,20 @@ TEST(AdvertTerminal, LeavesTheNoticeOnTheTerminalWithThePromptOnRow19) {
   ExpectSettingsAsFresh(t);
 }
 
-// Rows that do not change between frames are sent once; each frame is one synchronized update.
-TEST(AdvertTerminal, SendsOnlyTheRowsThatChange) {
+// The terminal is cleared once; after that only what changes is sent: a repaint of the logo
+// rows for each logo colour, a few cells for each notice colour.
+TEST(AdvertTerminal, SendsOnlyWhatChanges) {
   PtyTerminal t(BinPath("advert"), {}, Fast(0));
   ASSERT_EQ(t.WaitExit(), 0);
-  auto count = [&](std::string_view what) {
-    std::size_t n = 0;
-    for (auto at = t.Output().find(what); at != std::string::npos;
-         at = t.Output().find(what, at + 1))
-      ++n;
-    return n;
-  };
-  EXPECT_EQ(count("\x1b[2J"), 1u);
-  EXPECT_EQ(count("\x1b[?2026h"), 18u);  // seventeen pauses and the end
-  EXPECT_EQ(count("\x1b[1;1H"), 1u);
-  EXPECT_EQ(count("\x1b[8;1H"), 11u);    // once for every logo colour
-  EXPECT_EQ(count("\x1b[17;1H"), 18u);   // and for every notice frame
+  std::size_t clears = 0;
+  for (auto at = t.Output().find("\x1b[2J"); at != std::string::npos;
+       at = t.Output().find("\x1b[2J", at + 1))
+    ++clears;
+  EXPECT_EQ(clears, 1u);
+  std::size_t logoBytes = 0;
+  for (std::string_view line : kLogoLines) logoBytes += Glyphs(line, true).size();
+  // Eleven logo colours, seven notice colours, each with colour and cursor sequences.
+  EXPECT_LT(t.Output().size(), 11 * (logoBytes + 200) + 7 * 150) << t.Output().size();
 }
 
 // Keys typed before it starts and while it runs are neither read nor discarded.
@@ -191,7 +217,8 @@ TEST(AdvertTerminal, TermAndHangUpEndWith128PlusTheSignal) {
     ASSERT_TRUE(t.WaitFor([&] { return LogoShown(t); }));
     t.Signal(signo);
     EXPECT_EQ(t.WaitExit(), 128 + signo);
-    ExpectColoursResetAndCursorShown(t);
+    // After a hang-up nothing more is written: the terminal is taken to be gone.
+    if (signo != SIGHUP) ExpectColoursResetAndCursorShown(t);
     ExpectSettingsAsFresh(t);
   }
 }
@@ -288,7 +315,8 @@ TEST(AdvertTerminal, AnsiColoursAndAsciiGlyphsWhereTheTerminalHasNoMore) {
     std::uint32_t darkGrey, lightMagenta, black;
   };
   const Case cases[] = {
-      {"xterm", "C.UTF-8", true, Xterm256Rgb(8), Xterm256Rgb(13), Xterm256Rgb(0)},
+      // Eight colours: dark grey on black would vanish and takes light grey (bold) instead.
+      {"xterm", "C.UTF-8", true, Xterm256Rgb(7), Xterm256Rgb(5), Xterm256Rgb(0)},
       {"xterm-256color", "C", false, Xterm256Rgb(240), Xterm256Rgb(207), Xterm256Rgb(16)},
   };
   for (const Case& c : cases) {
@@ -302,6 +330,35 @@ TEST(AdvertTerminal, AnsiColoursAndAsciiGlyphsWhereTheTerminalHasNoMore) {
     EXPECT_EQ(t.Cell(32, 17).fg, c.lightMagenta);
     EXPECT_EQ(t.Cell(32, 17).bg, c.black);
     EXPECT_FALSE(t.Cell(32, 17).bgDefault);
+  }
+}
+
+// Without colours (a terminal that has none, or NO_COLOR) the picture is in the terminal's own
+// colours; a terminal that cannot place the cursor gets the final picture as plain text.
+TEST(AdvertTerminal, FollowsTheTerminalsCapabilitiesAndNoColor) {
+  struct Case {
+    const char* name;
+    const char* term;
+    std::vector<std::string> env;
+    bool escapes;
+  };
+  const Case cases[] = {
+      {"no colours on vt100", "vt100", {}, true},
+      {"NO_COLOR", "xterm-256color", {"NO_COLOR=1"}, true},
+      {"plain text on dumb", "dumb", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options = Fast(0, c.env);
+    options.term = c.term;
+    PtyTerminal t("/bin/sh", {"-c", "\"$0\"; echo \"rc=$?\"", BinPath("advert")}, options);
+    ASSERT_TRUE(t.WaitForText("rc=0"));
+    const std::string& out = t.Output();
+    EXPECT_EQ(ColourParameters(out), "");
+    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.escapes);
+    EXPECT_TRUE(t.WaitForText("tHIS pHILE pASSED tHROUGH"));
+    EXPECT_TRUE(t.WaitForText("a nOVAWAVE dISTRO sITE!"));
+    EXPECT_TRUE(t.Cell(32, 17).fgDefault || !c.escapes);
   }
 }
 

@@ -118,13 +118,22 @@ int RunProbe(Platform& platform, const ProbeOptions& o) {
     FillCells(screen);
   }
   ShowKeys(screen, 0, "");
-  const DisplayFrame frame{screen, o.cursorColumn, o.cursorRow};
-  platform.Present(frame, true);
+  auto present = [&] {
+    Frame frame;
+    frame.screen = screen;
+    frame.cursorColumn = o.cursorColumn;
+    frame.cursorRow = o.cursorRow;
+    frame.cursorVisible = platform.Bios().CursorVisible();
+    frame.brightBackground = platform.Bios().BrightBackground();
+    frame.mono = platform.Bios().IsMono();
+    platform.Present(frame, true);
+  };
+  present();
   if (o.waitMs > 0) platform.WaitMs(static_cast<std::uint32_t>(o.waitMs));
 
   std::string keys;
   for (int count = 1;; ++count) {
-    platform.Present(frame, true);
+    present();
     const std::uint8_t b = platform.ReadKeyByte();
     if (b == 'Q') break;
     keys += " " + (b == 0 ? "00" + Hex(platform.ReadKeyByte(), 2) : Hex(b, 2));
@@ -132,7 +141,7 @@ int RunProbe(Platform& platform, const ProbeOptions& o) {
     if (b == 'b') platform.Bell();
     ShowKeys(screen, count, keys);
   }
-  platform.Present(frame, true);
+  present();
   if (!o.finish.empty()) platform.Finish(o.finish + "\r\n");
   return 0;
 }

@@ -100,17 +100,17 @@ bool Stopped(pid_t pid) {
 }
 
 // After the program has ended the terminal is on its normal screen, with the cursor shown and
-// the modes the platform set switched off again.
+// the modes the platform set saved before and restored after.
 void ExpectTerminalGivenBack(PtyTerminal& t) {
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());
   const std::string& out = t.Output();
-  for (const char* mode : {"1007", "1036", "1039"}) {
-    const std::size_t on = out.rfind(std::string("\x1B[?") + mode + "h");
-    const std::size_t off = out.rfind(std::string("\x1B[?") + mode + "l");
-    ASSERT_NE(on, std::string::npos) << mode;
-    EXPECT_TRUE(off != std::string::npos && off > on) << "mode " << mode << " left on";
-  }
+  const std::size_t save = out.find("\x1B[?1007;1036;1039s");
+  const std::size_t on = out.rfind("\x1B[?1007;1036;1039h");
+  const std::size_t restore = out.rfind("\x1B[?1007;1036;1039r");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_LT(save, on) << "modes set before they were saved";
+  EXPECT_TRUE(restore != std::string::npos && restore > on) << "modes not restored";
   // The pseudo-terminal's line discipline is cooked again.
   struct termios modes {};
   if (::tcgetattr(t.MasterFd(), &modes) == 0) {
@@ -160,15 +160,35 @@ TEST(TerminalPlatform, AllAttributesIn256Colours) {
   }
 }
 
-TEST(TerminalPlatform, EightColourTerminalShowsBrightForegroundsBold) {
+// On eight colours a bright foreground is bold, a foreground that would fold onto its background
+// takes the nearest other colour, and a bright background shows as bold reverse video (so the
+// flash, F0h, stands apart from the bar, 70h). Terminal colours are ANSI numbers 0..7.
+TEST(TerminalPlatform, EightColourTerminalKeepsEveryCellLegible) {
+  struct Case {
+    int fg, bg;
+    int shownFg, shownBg;
+    bool bold, reverse;
+  };
+  const Case cases[] = {
+      {14, 1, 3, 4, true, false},   // yellow on blue: bold brown
+      {15, 4, 7, 1, true, false},
+      {7, 0, 7, 0, false, false},
+      {0, 7, 0, 7, false, false},   // the bar
+      {8, 0, 7, 0, true, false},    // dark grey on black: light grey, not black on black
+      {9, 1, 5, 4, true, false},    // light blue on blue: the nearest other colour
+      {0, 15, 7, 0, true, true},    // the flash: white background by bold reverse
+      {2, 12, 1, 2, true, true},
+  };
   Probe p({"--bright"}, WithTerm("xterm"));
   ASSERT_TRUE(p.Started());
-  for (const auto& [fg, bg] : {std::pair{14, 1}, {15, 4}, {7, 0}, {0, 7}, {8, 0}, {2, 12}}) {
-    const CellView cell = p.Term().Cell(GridColumn(fg), GridRow(bg));
-    const int fgAnsi = kPcPalette[fg].ansi;
-    EXPECT_EQ(cell.fg, RgbAnsi(fgAnsi & 7)) << fg << "/" << bg;
-    EXPECT_EQ(cell.bg, RgbAnsi(kPcPalette[bg].ansi & 7)) << fg << "/" << bg;
-    EXPECT_EQ(cell.bold, fgAnsi >= 8) << fg << "/" << bg;
+  for (const Case& c : cases) {
+    const CellView cell = p.Term().Cell(GridColumn(c.fg), GridRow(c.bg));
+    SCOPED_TRACE(std::to_string(c.fg) + " on " + std::to_string(c.bg));
+    EXPECT_EQ(cell.text, "X");
+    EXPECT_EQ(cell.fg, RgbAnsi(c.shownFg));
+    EXPECT_EQ(cell.bg, RgbAnsi(c.shownBg));
+    EXPECT_EQ(cell.bold, c.bold);
+    EXPECT_EQ(cell.reverse, c.reverse);
     EXPECT_FALSE(cell.fgDefault || cell.bgDefault);
   }
 }
@@ -179,8 +199,9 @@ TEST(TerminalPlatform, MonochromeAdapterShowsAttributesAsAMonochromeDisplay) {
   auto cell = [&](int attr) { return p.Term().Cell(GridColumn(attr & 15), GridRow(attr >> 4)); };
   for (int attr : {0x07, 0x0F, 0x01, 0x70, 0x87}) {
     EXPECT_EQ(cell(attr).text, "X") << attr;
-    EXPECT_EQ(cell(attr).fg, Rgb256(7)) << attr;
-    EXPECT_EQ(cell(attr).bg, Rgb256(0)) << attr;
+    // The terminal's own colours, never an explicit grey on black.
+    EXPECT_TRUE(cell(attr).fgDefault) << attr;
+    EXPECT_TRUE(cell(attr).bgDefault) << attr;
   }
   EXPECT_FALSE(cell(0x07).bold || cell(0x07).underline || cell(0x07).reverse);
   EXPECT_TRUE(cell(0x0F).bold);
@@ -320,13 +341,17 @@ TEST(TerminalPlatform, SmallTerminalShowsANoticeUntilItIsLargeEnough) {
   Probe p;
   ASSERT_TRUE(p.Started());
   p.Term().Resize(60, 20);
-  EXPECT_TRUE(p.Term().WaitForText("docview needs a terminal of at least 80x25; this one is"));
-  EXPECT_TRUE(p.Term().WaitForRowText(2, "60x20"));
-  p.Term().Resize(100, 30);
-  EXPECT_TRUE(p.Term().WaitForRowText(25, "keys 0:"));
-  EXPECT_EQ(p.Term().Cell(GridColumn(15), GridRow(1)).text, "X");
+  EXPECT_TRUE(p.Term().WaitForText("docview needs a terminal of at least 80x24; this one is"));
+  EXPECT_TRUE(p.Term().WaitForText("60x20. Esc ends docview."));
+  // A larger terminal shows the screen centred, the surround in the terminal's own colours.
+  p.Term().Resize(100, 31);
+  EXPECT_TRUE(p.Term().WaitForRowText(28, "keys 0:"));
+  EXPECT_EQ(p.Term().Cell(10 + GridColumn(15), 3 + GridRow(1)).text, "X");
+  EXPECT_TRUE(p.Term().Cell(1, 1).bgDefault);
+  EXPECT_TRUE(p.Term().Cell(100, 31).bgDefault);
   EXPECT_EQ(p.Term().ScreenText().find("needs a terminal"), std::string::npos);
-  EXPECT_EQ(p.Key("z", "7A"), "7A");
+  p.Term().Send("z");
+  EXPECT_TRUE(p.Term().WaitForRowText(28, "keys 1: 7A"));
 }
 
 // Ctrl-Z under a job-control shell stops the whole job, here a script running the probe, so

@@ -14,30 +14,56 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <algorithm>
+#include <vector>
 #include <optional>
 #include <string_view>
 
+#include "screen/cp437.h"
 #include "screen/platform/file_streams.h"
-#include "screen/platform/inline/frame_encoder.h"
 #include "screen/platform/inline/inline_signals.h"
 #include "screen/platform/pc_bios.h"
 #include "screen/platform/signal_exit.h"
+#include "screen/platform/terminal/presenter.h"
+#include "screen/platform/terminal/terminal_caps.h"
+#include "screen/platform/terminal/terminal_text.h"
 
 namespace dv {
 
 namespace {
 
-std::string_view Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? std::string_view(value) : std::string_view();
+// The presenter for the terminal type in TERM, or none where the type is unknown or cannot place
+// the cursor: then only the final picture is written, as plain text.
+std::unique_ptr<Presenter> PresenterFromEnvironment(int fd) {
+  TerminalCaps caps;
+  std::string error;
+  if (!LoadTerminalCaps(std::getenv("TERM"), fd, caps, error)) return nullptr;
+  PresenterOptions options;
+  options.alternateScreen = false;
+  options.newlineReturns = true;  // the output settings stay as the shell had them
+  options.utf8 = LocaleIsUtf8();
+  const char* noColor = std::getenv("NO_COLOR");
+  options.monoOnly = noColor != nullptr && noColor[0] != '\0';
+  return std::make_unique<Presenter>(std::move(caps), options);
 }
 
-TerminalLook LookFromEnvironment() {
-  std::setlocale(LC_CTYPE, "");
-  TerminalLook look;
-  look.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  look.colours = ColourModeFor(Env("TERM"), Env("COLORTERM"));
-  return look;
+// The picture as lines of text: trailing blanks and blank rows below the cursor left out.
+std::string PlainPicture(const ScreenBuffer& screen, int cursorRow, bool utf8) {
+  std::vector<std::string> lines;
+  for (int r = 1; r <= kScreenRows; ++r) {
+    std::u32string row;
+    for (int c = 1; c <= kScreenColumns; ++c) row.push_back(CellGlyph(screen.At(c, r).ch, utf8));
+    while (!row.empty() && row.back() == U' ') row.pop_back();
+    std::string line;
+    for (char32_t g : row) AppendUtf8(line, g);
+    lines.push_back(line);
+  }
+  std::size_t keep = static_cast<std::size_t>(std::clamp(cursorRow - 1, 0, kScreenRows));
+  for (std::size_t i = keep; i < lines.size(); ++i)
+    if (!lines[i].empty()) keep = i + 1;
+  std::string out;
+  for (std::size_t i = 0; i < keep; ++i) out += lines[i] + "\n";
+  return out;
 }
 
 // An exit code for an errno value: the value where it fits, otherwise 1.
@@ -55,7 +81,7 @@ class InlinePlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override { bellPending_ = true; }
-  void Present(const DisplayFrame& frame, bool urgent) override;
+  void Present(const Frame& frame, bool urgent) override;
   PcBios& Bios() override { return bios_; }
   std::uint8_t StartUpAttribute() override { return 0x07; }
   int OpenStream(const std::string& name, StreamMode mode,
@@ -68,7 +94,7 @@ class InlinePlatform : public Platform {
   void CheckSignals();
   [[noreturn]] void EndForSignal(int signo);
   void Suspend();
-  void ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow);
+  void ShowFrame();
   bool TryWrite(std::string_view bytes);
   void WriteFrame(std::string_view bytes);
   [[noreturn]] void Fail(int status);
@@ -81,12 +107,10 @@ class InlinePlatform : public Platform {
   termios saved_{};
   termios running_{};
   InlineSignals signals_;
-  FrameEncoder encoder_;
+  std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
-  std::optional<ScreenBuffer> lastScreen_;  // repainted after the program is continued
-  int lastCursorColumn_ = 1;
-  int lastCursorRow_ = 1;
+  std::optional<Frame> last_;  // repainted after the program is continued
   int writeError_ = 0;
   bool bellPending_ = false;
   bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
@@ -95,10 +119,10 @@ class InlinePlatform : public Platform {
 
 InlinePlatform::InlinePlatform(const InlineOptions& options)
     : options_(options),
-      encoder_(LookFromEnvironment()),
       streams_("", ""),
       bios_(AdapterKind::Vga, [this] { return streams_.PrinterStatus(); }) {
   tty_ = ::isatty(fd_) != 0;
+  presenter_ = PresenterFromEnvironment(fd_);
   if (tty_ && ::tcgetattr(fd_, &saved_) == 0) {
     settingsSaved_ = true;
     running_ = saved_;
@@ -111,15 +135,18 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
 }
 
 InlinePlatform::~InlinePlatform() {
-  // Frames end with colours reset and the cursor shown; only a frame cut short needs more. After
-  // a failed write the terminal is left alone; after a signal it is not waited for.
+  // The colours and the cursor go back to the terminal's own; where the terminal type cannot
+  // show frames the final picture is written as text. After a failed write the terminal is left
+  // alone; after a signal (a hang-up too: the terminal may still be there) it is given back
+  // without waiting for it.
   std::optional<NonBlockingWrites> noWait;
   if (endedBySignal_) noWait.emplace(fd_);
   if (writeError_ == 0) {
-    std::string tail;
-    if (frameCut_) tail += "\x1b[?2026l\x1b[0m";
-    if (frameCut_ || !bios_.CursorVisible()) tail += "\x1b[?25h";
-    if (!tail.empty()) TryWrite(tail);
+    if (presenter_) {
+      TryWrite(presenter_->Stop());
+    } else if (last_ && !frameCut_ && !endedBySignal_) {
+      TryWrite(PlainPicture(last_->screen, last_->cursorRow, LocaleIsUtf8()));
+    }
   }
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
 }
@@ -144,8 +171,8 @@ void InlinePlatform::Suspend() {
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
   signals_.StopSelf();
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &running_);
-  encoder_.Invalidate();
-  if (lastScreen_) ShowFrame(*lastScreen_, lastCursorColumn_, lastCursorRow_);
+  if (presenter_) presenter_->Invalidate();
+  ShowFrame();
 }
 
 void InlinePlatform::TerminalSize(int& columns, int& rows) const {
@@ -195,27 +222,24 @@ void InlinePlatform::Fail(int status) {
   throw ProgramExit{ExitCodeForErrno(status), false};
 }
 
-void InlinePlatform::ShowFrame(const ScreenBuffer& screen, int cursorColumn, int cursorRow) {
+void InlinePlatform::ShowFrame() {
+  if (!presenter_ || !last_) return;
   int columns = 0;
   int rows = 0;
   TerminalSize(columns, rows);
-  const FrameState state{screen, cursorColumn, cursorRow, bios_.CursorVisible(),
-                         bios_.BrightBackground()};
-  std::string bytes = encoder_.Encode(state, columns, rows);
-  if (bellPending_) {
-    bytes.push_back('\a');
-    bellPending_ = false;
-  }
+  Frame frame = *last_;
+  frame.mono = frame.mono || presenter_->Options().monoOnly;
+  if (bellPending_) presenter_->RingBell();
+  bellPending_ = false;
+  const std::string bytes = presenter_->Show(frame, columns, rows);
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
-void InlinePlatform::Present(const DisplayFrame& frame, bool urgent) {
+void InlinePlatform::Present(const Frame& frame, bool urgent) {
   (void)urgent;
   CheckSignals();
-  lastScreen_ = frame.screen;
-  lastCursorColumn_ = frame.cursorColumn;
-  lastCursorRow_ = frame.cursorRow;
-  ShowFrame(frame.screen, frame.cursorColumn, frame.cursorRow);
+  last_ = frame;
+  ShowFrame();
 }
 
 void InlinePlatform::WaitMs(std::uint32_t ms) {

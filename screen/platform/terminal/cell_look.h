@@ -8,12 +8,15 @@ namespace dv {
 
 enum class ColourDepth : std::uint8_t { None, Eight, Sixteen, Full256 };
 
-// The terminal's depth from its number of colours (ncurses' COLORS).
+// The terminal's depth from its number of colours (terminfo's colors).
 ColourDepth DepthForColours(int colours);
 
+// A colour number that stands for the terminal's own default colour.
+constexpr int kDefaultColour = -1;
+
 struct CellLook {
-  int fg = 7;  // terminal colour numbers; not used with ColourDepth::None
-  int bg = 0;
+  int fg = kDefaultColour;  // terminal colour numbers, or the terminal's default
+  int bg = kDefaultColour;
   bool bold = false;
   bool underline = false;
   bool reverse = false;
@@ -23,9 +26,11 @@ struct CellLook {
   bool operator==(const CellLook&) const = default;
 };
 
-// mono: the attribute as a monochrome display shows it, in light grey on black. Otherwise the
-// PC colours; with brightBackground bit 7 makes backgrounds 8..15, else it makes the cell blink.
-// A terminal without colours shows every attribute the monochrome way.
+// mono: the attribute as a monochrome display shows it, in the terminal's default colours.
+// Otherwise the PC colours; with brightBackground bit 7 makes backgrounds 8..15, else it makes
+// the cell blink. A terminal without colours shows every attribute the monochrome way. On eight
+// colours no text disappears: a foreground that folds onto its background takes the nearest
+// other colour, and a bright background shows as reverse video.
 CellLook LookOf(std::uint8_t attr, bool mono, bool brightBackground, ColourDepth depth);
 
 }  // namespace dv

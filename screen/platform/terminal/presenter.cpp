@@ -1,21 +1,11 @@
-// The ncursesw presenter. Every frame redraws the whole model into ncurses' virtual screen and
-// lets doupdate send only what changed; with idlok a one-row move of the page becomes a
-// terminal scroll. The terminal is never cleared for a frame, only after a resize or a resume.
-#define NCURSES_NOMACROS 1
+// The presenter: layout of the screen on the terminal, the modes the programs set, and the
+// frames through the difference engine.
 #include "screen/platform/terminal/presenter.h"
-
-#include <curses.h>
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
+#include "screen/cp437.h"
 #include "screen/platform/terminal/terminal_text.h"
 
 namespace dv {
@@ -23,224 +13,140 @@ namespace dv {
 namespace {
 
 // Alternate scroll (the wheel sends arrow keys on the alternate screen, the mouse is not
-// captured), and Esc as the prefix of Alt and Meta keys.
-constexpr const char* kModesOn = "\x1B[?1007h\x1B[?1036h\x1B[?1039h";
-constexpr const char* kModesOff = "\x1B[?1007l\x1B[?1036l\x1B[?1039l";
+// captured), and Esc as the prefix of Alt and Meta keys; saved first and restored after.
+constexpr const char* kSaveModes = "\x1b[?1007;1036;1039s";
+constexpr const char* kModesOn = "\x1b[?1007;1036;1039h";
+constexpr const char* kRestoreModes = "\x1b[?1007;1036;1039r";
 
-bool LocaleIsUtf8() {
-  std::setlocale(LC_ALL, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-}
-
-void WriteAll(int fd, const std::string& text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n <= 0) return;  // the terminal cannot take it: give up rather than spin
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-}
-
-attr_t CursesAttrs(const CellLook& look) {
-  attr_t a = A_NORMAL;
-  if (look.bold) a |= A_BOLD;
-  if (look.underline) a |= A_UNDERLINE;
-  if (look.reverse) a |= A_REVERSE;
-  if (look.blink) a |= A_BLINK;
-  return a;
-}
+constexpr int kMinRows = kScreenRows - 1;
 
 }  // namespace
 
-std::unique_ptr<Presenter> Presenter::Open(int inFd, int outFd, std::string& error) {
-  std::unique_ptr<Presenter> p(new Presenter());
-  p->utf8_ = LocaleIsUtf8();
-  p->inFd_ = inFd;
-  p->outFd_ = outFd;
-  p->haveSavedModes_ = ::tcgetattr(inFd, &p->savedModes_) == 0;
-  // ncurses closes its streams' descriptors with them; it gets copies.
-  p->out_ = ::fdopen(::dup(outFd), "w");
-  p->in_ = ::fdopen(::dup(inFd), "r");
-  if (p->out_ == nullptr || p->in_ == nullptr) {
-    error = "cannot open the terminal";
-    return nullptr;
-  }
-  ::use_tioctl(TRUE);
-  const char* term = std::getenv("TERM");
-  p->screen_ = ::newterm(term, p->out_, p->in_);
-  if (p->screen_ == nullptr) {
-    error = term == nullptr || term[0] == '\0'
-                ? std::string("the terminal type is not known (TERM is not set)")
-                : std::string("cannot use the terminal type \"") + term + "\"";
-    return nullptr;
-  }
-  ::set_term(p->screen_);
-  ::raw();
-  ::noecho();
-  ::nonl();
-  ::typeahead(-1);  // never cut a frame short for waiting input: the keyboard is read elsewhere
-  ::idlok(::stdscr, TRUE);
-  ::scrollok(::stdscr, FALSE);
-  ::leaveok(::stdscr, FALSE);
-  if (::has_colors() && ::start_color() == OK) {
-    p->depth_ = DepthForColours(COLORS);
-    // Pair 0, which no cell uses, stays the terminal's own colours: the notice and the space
-    // beyond the 80x25 screen show in them, and ncurses' reset after every frame is shorter.
-    ::use_default_colors();
-  }
-  p->SendModes(true);
-  p->SetCursor(false);
-  return p;
+int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
+  const int height = mono ? 14 : 8;
+  constexpr int kBlinkingBlock = 1;
+  constexpr int kBlinkingUnderline = 3;
+  constexpr int kSteadyBlock = 2;
+  if (start <= 1) return kBlinkingBlock;
+  if (start >= height - 3 || end - start <= 2) return kBlinkingUnderline;
+  return kSteadyBlock;
 }
 
-Presenter::~Presenter() {
-  if (screen_ != nullptr) Close("", false);
-  if (out_ != nullptr) std::fclose(out_);
-  if (in_ != nullptr) std::fclose(in_);
+bool TooSmallForScreen(int columns, int rows) { return columns < kScreenColumns || rows < kMinRows; }
+
+TermFrame TooSmallNotice(int columns, int rows) {
+  TermFrame f = TermFrame::Blank(std::max(columns, 1), std::max(rows, 1));
+  const std::string notice = "docview needs a terminal of at least 80x24; this one is " +
+                             std::to_string(columns) + "x" + std::to_string(rows) +
+                             ". Esc ends docview.";
+  const std::vector<std::string> lines = WrapWords(notice, f.columns);
+  for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < f.rows; ++i)
+    for (std::size_t c = 0; c < lines[i].size() && static_cast<int>(c) < f.columns; ++c)
+      f.At(static_cast<int>(c), static_cast<int>(i)).glyph = static_cast<unsigned char>(lines[i][c]);
+  return f;
 }
 
-// Written straight to the terminal: putp would send them to standard output, which need not be
-// the terminal. These modes do not depend on the order against ncurses' own output.
-void Presenter::SendModes(bool on) { WriteAll(outFd_, on ? kModesOn : kModesOff); }
-
-void Presenter::SetCursor(bool visible) {
-  const int want = visible ? 1 : 0;
-  if (cursorState_ == want) return;
-  ::curs_set(want);
-  cursorState_ = want;
-}
-
-// The colour pair for a foreground and background, made when first needed. Extended pairs
-// take the 16 x 16 combinations of the PC colours; should a terminal run out, the first pair
-// stands in.
-int Presenter::PairFor(int fg, int bg) {
-  const auto key = std::make_pair(fg, bg);
-  if (const auto it = pairs_.find(key); it != pairs_.end()) return it->second;
-  int pair = 1;
-  if (nextPair_ < COLOR_PAIRS && ::init_extended_pair(nextPair_, fg, bg) == OK) {
-    pair = nextPair_++;
+TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
+                       ColourDepth depth, int columns, int rows) {
+  TermFrame f = TermFrame::Blank(std::max(columns, 1), std::max(rows, 1));
+  const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
+  int firstRow = 1;  // the screen row on the terminal's top
+  int left = 0;
+  int top = 0;
+  if (options.alternateScreen) {
+    if (rows < kScreenRows) firstRow = 2;
+    left = std::max(0, (columns - kScreenColumns) / 2);
+    top = std::max(0, (rows - kScreenRows) / 2);
   }
-  pairs_[key] = pair;
-  return pair;
-}
-
-void Presenter::SyncSize() {
-  struct winsize ws {};
-  if (::ioctl(outFd_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0 &&
-      (ws.ws_row != LINES || ws.ws_col != COLS)) {
-    ::resize_term(ws.ws_row, ws.ws_col);
-  }
-}
-
-void Presenter::DrawCells() {
-  std::array<cchar_t, kScreenColumns> row{};
-  for (int r = 1; r <= kScreenRows; ++r) {
+  // Each of the 256 glyphs and attributes is worked out once per frame at most.
+  std::array<char32_t, 256> glyphs{};
+  std::array<bool, 256> glyphKnown{};
+  std::array<CellLook, 256> looks{};
+  std::array<bool, 256> lookKnown{};
+  for (int r = firstRow; r <= kScreenRows; ++r) {
+    const int tr = top + r - firstRow;
+    if (tr >= f.rows) break;
     for (int c = 1; c <= kScreenColumns; ++c) {
-      const ScreenCell cell = last_.screen.At(c, r);
-      const CellLook look = LookOf(cell.attr, last_.mono, last_.brightBackground, depth_);
-      const wchar_t text[2] = {
-          static_cast<wchar_t>(look.blank ? U' ' : CellGlyph(cell.ch, utf8_)), L'\0'};
-      if (depth_ == ColourDepth::None) {
-        ::setcchar(&row[c - 1], text, CursesAttrs(look), 0, nullptr);
-      } else {
-        int pair = PairFor(look.fg, look.bg);
-        ::setcchar(&row[c - 1], text, CursesAttrs(look), 0, &pair);
+      const int tc = left + c - 1;
+      if (tc >= f.columns) break;
+      const ScreenCell cell = frame.screen.At(c, r);
+      if (!lookKnown[cell.attr]) {
+        looks[cell.attr] = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        lookKnown[cell.attr] = true;
       }
+      if (!glyphKnown[cell.ch]) {
+        glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
+        glyphKnown[cell.ch] = true;
+      }
+      TermCell& out = f.At(tc, tr);
+      out.look = looks[cell.attr];
+      out.glyph = out.look.blank ? U' ' : glyphs[cell.ch];
     }
-    ::mvwadd_wchnstr(::stdscr, r - 1, 0, row.data(), kScreenColumns);
   }
-  const int column = std::clamp(last_.cursorColumn, 1, kScreenColumns);
-  const int line = std::clamp(last_.cursorRow, 1, kScreenRows);
-  SetCursor(last_.cursorVisible);
-  ::wmove(::stdscr, line - 1, column - 1);
+  f.cursorVisible = frame.cursorVisible && frame.cursorRow >= firstRow;
+  f.cursorColumn = std::clamp(left + frame.cursorColumn - 1, 0, f.columns - 1);
+  f.cursorRow = std::clamp(top + frame.cursorRow - firstRow, 0, f.rows - 1);
+  f.cursorStyle = CursorStyleFor(frame.cursorStart, frame.cursorEnd, frame.mono);
+  if (options.alternateScreen) {
+    f.scrollTop = top + 2 - firstRow;
+    f.scrollBottom = top + kScreenRows - 1 - firstRow;
+    if (firstRow == 2) {
+      // Row 1 is not on the terminal: its text goes to the window's title.
+      std::u32string title;
+      for (int c = 1; c <= kScreenColumns; ++c)
+        title.push_back(CellGlyph(frame.screen.At(c, 1).ch, options.utf8));
+      while (!title.empty() && title.back() == U' ') title.pop_back();
+      std::size_t lead = 0;
+      while (lead < title.size() && title[lead] == U' ') ++lead;
+      f.title.clear();
+      for (std::size_t i = lead; i < title.size(); ++i) AppendUtf8(f.title, title[i]);
+    }
+  }
+  return f;
 }
 
-void Presenter::DrawTooSmall() {
-  const std::string notice = "docview needs a terminal of at least 80x25; this one is " +
-                             std::to_string(COLS) + "x" + std::to_string(LINES);
-  ::werase(::stdscr);
-  const std::vector<std::string> noticeRows = WrapWords(notice, COLS);
-  for (std::size_t i = 0; i < noticeRows.size() && static_cast<int>(i) < LINES; ++i)
-    ::mvwaddnstr(::stdscr, static_cast<int>(i), 0, noticeRows[i].c_str(), COLS);
-  SetCursor(false);
+Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
+    : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
+      options_(options),
+      depth_(DepthForColours(encoder_.Caps().colours)) {}
+
+std::string Presenter::Start() {
+  std::string out;
+  if (options_.alternateScreen) {
+    out += Caps().smcup;
+    out += kSaveModes;
+    out += kModesOn;
+  }
+  started_ = true;
+  encoder_.Invalidate();
+  return out;
 }
 
-void Presenter::Draw() {
-  if (COLS < kScreenColumns || LINES < kScreenRows) {
-    DrawTooSmall();
+std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
+  std::string out;
+  if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
+    out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
-    DrawCells();
+    TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
+    if (last) laidOut.cursorStyle = 0;
+    out = encoder_.Encode(laidOut);
   }
-  ::wnoutrefresh(::stdscr);
   if (bellPending_) {
-    ::beep();
+    out += Caps().bel.empty() ? std::string("\a") : Caps().bel;
     bellPending_ = false;
   }
-  ::doupdate();
+  return out;
 }
 
-void Presenter::Show(const PresentedFrame& frame) {
-  if (closed_) return;
-  last_ = frame;
-  haveFrame_ = true;
-  Draw();
-}
-
-void Presenter::Resize() {
-  if (closed_) return;
-  SyncSize();
-  // What lay beyond the old size, or the notice, must not stay behind.
-  ::werase(::stdscr);
-  ::clearok(::curscr, TRUE);
-  if (haveFrame_) Draw();
-}
-
-void Presenter::Suspend() {
-  if (closed_) return;
-  SendModes(false);
-  ::curs_set(1);
-  cursorState_ = -1;
-  ::endwin();
-}
-
-void Presenter::Resume() {
-  if (closed_) return;
-  ::reset_prog_mode();
-  ::doupdate();  // takes the alternate screen again
-  SendModes(true);
-  Resize();
-}
-
-void Presenter::Repaint() {
-  if (closed_) return;
-  ::reset_prog_mode();
-  SendModes(true);
-  cursorState_ = -1;
-  Resize();
-}
-
-void Presenter::Close(const std::string& trailingText, bool terminalGone) {
-  if (closed_ || screen_ == nullptr) return;
-  closed_ = true;
-  if (terminalGone) {
-    // Nothing is sent to a terminal that has gone away; a live one at least gets its line
-    // settings back.
-    if (haveSavedModes_) ::tcsetattr(inFd_, TCSANOW, &savedModes_);
-  } else {
-    SendModes(false);
-    ::curs_set(1);
-    ::endwin();
-    if (!trailingText.empty()) WriteAll(outFd_, TranscriptForTerminal(trailingText, utf8_));
+std::string Presenter::Stop() {
+  std::string out = encoder_.Leave();
+  if (options_.alternateScreen && started_) {
+    out += Caps().rmcup;
+    out += kRestoreModes;
   }
-  ::delscreen(screen_);
-  screen_ = nullptr;
-  std::fclose(out_);
-  std::fclose(in_);
-  out_ = in_ = nullptr;
+  started_ = false;
+  encoder_.Invalidate();
+  return out;
 }
 
 }  // namespace dv

@@ -1,87 +1,64 @@
-// The presenter: shows the 80x25 screen model on the terminal through ncursesw, on the
-// alternate screen, and gives the terminal back when it closes.
+// The presenter both programs share: lays the 80x25 screen out on a terminal of any size and
+// gives the bytes that show it, on the alternate screen (docview) or in the terminal's own
+// screen (advert), through the difference engine. It does no I/O: the platforms write.
 #pragma once
 
-#include <termios.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
-#include <utility>
 
 #include "screen/cells.h"
+#include "screen/platform.h"
 #include "screen/platform/terminal/cell_look.h"
-
-struct screen;
-typedef struct screen SCREEN;
+#include "screen/platform/terminal/frame_encoder.h"
+#include "screen/platform/terminal/terminal_caps.h"
 
 namespace dv {
 
-// What the presenter shows: the cells, the cursor and the adapter's view of the attributes.
-struct PresentedFrame {
-  ScreenBuffer screen;
-  int cursorColumn = 1;
-  int cursorRow = 1;
-  bool cursorVisible = false;
-  bool mono = false;
-  bool brightBackground = false;
+struct PresenterOptions {
+  bool alternateScreen = true;  // docview: the alternate screen, body scrolls, title; advert: inline
+  bool newlineReturns = false;  // the output settings turn LF into CR LF
+  bool utf8 = true;
+  bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
 };
+
+// The DECSCUSR number of a PC cursor shape: block, underline, or the half block (shown steady).
+int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
+
+// The 80x25 screen laid out on a terminal: centred on a larger one, rows 2..25 with the title
+// as the window's on 24 rows; inline from the top-left corner, cut to the terminal.
+TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
+                       ColourDepth depth, int columns, int rows);
+
+// The notice shown on a terminal too small for the screen.
+TermFrame TooSmallNotice(int columns, int rows);
+bool TooSmallForScreen(int columns, int rows);
 
 class Presenter {
  public:
-  // Starts ncurses on the terminal behind outFd (keyboard on inFd). Nothing, with a reason in
-  // error, when the terminal type is unknown.
-  static std::unique_ptr<Presenter> Open(int inFd, int outFd, std::string& error);
-  ~Presenter();
-  Presenter(const Presenter&) = delete;
-  Presenter& operator=(const Presenter&) = delete;
+  Presenter(TerminalCaps caps, PresenterOptions options);
 
-  bool HasColours() const { return depth_ != ColourDepth::None; }
-  bool Utf8() const { return utf8_; }
+  ColourDepth Depth() const { return depth_; }
+  const PresenterOptions& Options() const { return options_; }
+  const TerminalCaps& Caps() const { return encoder_.Caps(); }
 
-  // Draws the frame and lets ncurses send what changed.
-  void Show(const PresentedFrame& frame);
-  // Sounds the bell with the next frame.
+  // Takes the terminal: alternate screen, modes (saved first), cursor hidden.
+  std::string Start();
+  // The bytes that show the frame on a terminal of the given size (and ring the bell when one
+  // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
+  // would put back at once.
+  std::string Show(const Frame& frame, int columns, int rows, bool last = false);
   void RingBell() { bellPending_ = true; }
-  // The terminal changed size: shows the last frame again (or the notice) for the new size.
-  void Resize();
-  // Gives the terminal back for a suspension / takes it again and repaints it all.
-  void Suspend();
-  void Resume();
-  // The terminal may have been changed behind our back (continued after a stop): repaint all.
-  void Repaint();
-  // Leaves the alternate screen, restores the terminal's modes and writes the text after it.
-  // With terminalGone nothing is written; only the terminal's line settings are put back.
-  void Close(const std::string& trailingText, bool terminalGone);
+  // The terminal must be drawn whole with the next frame.
+  void Invalidate() { encoder_.Invalidate(); }
+  // Gives the terminal back: pen, region, cursor and modes as they were, alternate screen left.
+  std::string Stop();
 
  private:
-  Presenter() = default;
-  void Draw();
-  void DrawCells();
-  void DrawTooSmall();
-  int PairFor(int fg, int bg);
-  void SetCursor(bool visible);
-  void SendModes(bool on);
-  void SyncSize();
-
-  SCREEN* screen_ = nullptr;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  int inFd_ = -1;
-  int outFd_ = -1;
-  struct termios savedModes_ {};
-  bool haveSavedModes_ = false;
-  bool utf8_ = false;
-  ColourDepth depth_ = ColourDepth::None;
-  std::map<std::pair<int, int>, int> pairs_;  // (fg, bg) -> colour pair number
-  int nextPair_ = 1;
-  PresentedFrame last_;
-  bool haveFrame_ = false;
-  int cursorState_ = -1;  // what curs_set last asked: -1 unknown, 0 hidden, 1 shown
+  FrameEncoder encoder_;
+  PresenterOptions options_;
+  ColourDepth depth_;
   bool bellPending_ = false;
-  bool closed_ = false;
+  bool started_ = false;
 };
 
 }  // namespace dv

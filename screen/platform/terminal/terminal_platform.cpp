@@ -1,20 +1,30 @@
 // The terminal platform: the presenter, the keyboard and the signals put together behind the
 // Platform interface, and the terminal's lifecycle from start to the last byte after exit.
+// Frames are shown only when the program is about to wait with no key already there, so a
+// burst of keys ends in one frame.
 #include "screen/platform/terminal/terminal_platform.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
+#include "screen/pc_keys.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/pc_bios.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/signals.h"
+#include "screen/platform/terminal/terminal_caps.h"
 #include "screen/platform/terminal/terminal_input.h"
 #include "screen/platform/terminal/terminal_settings.h"
+#include "screen/platform/terminal/terminal_text.h"
+#include "screen/platform/terminal/terminal_writer.h"
 
 namespace dv {
 
@@ -22,6 +32,8 @@ namespace {
 
 // Polls from KeyWaiting while printing are shown at most this often.
 constexpr std::uint64_t kPollFrameMs = 30;
+constexpr int kFrameWriteMs = 10000;
+constexpr int kCloseWriteMs = 1000;
 constexpr int kExitTerminalGone = 1;
 // How long a terminal found closed waits for the hang-up signal that tells the exit code.
 constexpr int kHangUpGraceMs = 200;
@@ -52,68 +64,94 @@ bool OpenTerminal(TerminalFds& fds, std::string& error) {
   return true;
 }
 
+// Keys byte by byte, no echo, no signals from keys, output untouched.
+termios RawModes(termios t) {
+  t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+  t.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
 class TerminalPlatform final : public Platform {
  public:
-  TerminalPlatform(TerminalFds fds, std::unique_ptr<SignalWatch> signals,
-                   std::unique_ptr<Presenter> presenter, const TerminalSettings& settings)
+  TerminalPlatform(TerminalFds fds, std::unique_ptr<SignalWatch> signals, TerminalCaps caps,
+                   bool utf8, const TerminalSettings& settings)
       : fds_(fds),
         signals_(std::move(signals)),
-        presenter_(std::move(presenter)),
-        input_(fds.in, presenter_->Utf8()),
+        presenter_(std::move(caps), PresenterOptions{true, false, utf8, false}),
+        input_(fds.in, utf8),
         streams_("", settings.printer),
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
+    haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
     // A printer output that is waited for keeps reading keys and acting on signals.
     streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
+    TakeTerminal();
   }
 
   ~TerminalPlatform() override {
-    {
-      // After a signal the terminal may have stopped reading: its restore never blocks.
-      std::optional<NonBlockingWrites> noWait;
-      if (endedBySignal_) noWait.emplace(fds_.out);
-      presenter_->Close(transcript_, terminalGone_);
+    // After a signal the terminal may have stopped reading: its restore never waits for it.
+    std::optional<NonBlockingWrites> noWait;
+    if (endedBySignal_) noWait.emplace(fds_.out);
+    const int closeMs = endedBySignal_ ? 0 : kCloseWriteMs;
+    if (!terminalGone_) {
+      Flush(closeMs, true);
+      std::string tail = presenter_.Stop();
+      Write(tail, closeMs);
     }
-    presenter_.reset();
+    if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    if (!terminalGone_ && !transcript_.empty())
+      Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
     signals_.reset();
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
   std::uint8_t ReadKeyByte() override {
-    while (input_.Empty()) Pump(-1);
-    return input_.Pop();
+    for (;;) {
+      WaitForKey();
+      const std::uint8_t b = input_.Pop();
+      if (!TooSmall()) return b;
+      // Behind the notice only the keys that end the program act.
+      if (b == pc_key::kEsc || b == pc_key::kCtrlC) return b;
+      if (b == 0) {
+        WaitForKey();
+        input_.Pop();
+      }
+    }
   }
 
   bool KeyWaiting() override {
     Pump(0);
+    if (input_.Empty() && NowMs() - lastFlushMs_ >= kPollFrameMs) Flush(kFrameWriteMs);
     return !input_.Empty();
   }
 
-  void AwaitKey() override {
-    while (input_.Empty()) Pump(-1);
-  }
+  void AwaitKey() override { WaitForKey(); }
 
   // Keeps reading and decoding keys while it waits, so that keys typed meanwhile keep their
-  // timing and order.
+  // timing and order. The picture stays on the screen for the whole wait.
   void WaitMs(std::uint32_t ms) override {
+    Flush(kFrameWriteMs);
     const std::uint64_t end = NowMs() + ms;
     for (std::uint64_t now = NowMs(); now < end; now = NowMs())
       Pump(static_cast<int>(end - now));
   }
 
-  void Bell() override { presenter_->RingBell(); }
+  void Bell() override {
+    presenter_.RingBell();
+    dirty_ = true;
+  }
 
-  void Present(const DisplayFrame& frame, bool urgent) override {
-    if (terminalGone_) return;
-    const std::uint64_t now = NowMs();
-    if (!urgent && now - lastFrameMs_ < kPollFrameMs) return;
-    lastFrameMs_ = now;
-    shown_.screen = frame.screen;
-    shown_.cursorColumn = frame.cursorColumn;
-    shown_.cursorRow = frame.cursorRow;
-    shown_.cursorVisible = bios_.CursorVisible();
-    shown_.mono = bios_.IsMono();
-    shown_.brightBackground = bios_.BrightBackground();
-    presenter_->Show(shown_);
+  void Present(const Frame& frame, bool urgent) override {
+    (void)urgent;  // frames wait for the next wait anyway
+    shown_ = frame;
+    dirty_ = true;
+  }
+
+  void RequestFullRepaint() override {
+    presenter_.Invalidate();
+    dirty_ = true;
   }
 
   PcBios& Bios() override { return bios_; }
@@ -127,6 +165,57 @@ class TerminalPlatform final : public Platform {
   void Finish(const std::string& transcript) override { transcript_ = transcript; }
 
  private:
+  void TakeTerminal() {
+    if (haveSavedModes_) {
+      const termios raw = RawModes(savedModes_);
+      ::tcsetattr(fds_.in, TCSADRAIN, &raw);
+    }
+    ReadSize();
+    Write(presenter_.Start(), kFrameWriteMs);
+  }
+
+  void GiveTerminalBack() {
+    Write(presenter_.Stop(), kCloseWriteMs);
+    if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+  }
+
+  void ReadSize() {
+    struct winsize ws {};
+    if (::ioctl(fds_.out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      columns_ = ws.ws_col;
+      rows_ = ws.ws_row;
+    }
+  }
+
+  bool InputArrived() const {
+    int bytes = 0;
+    return ::ioctl(fds_.in, FIONREAD, &bytes) != 0 || bytes > 0;
+  }
+
+  bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
+
+  // Waits until a key is queued; the screen is brought up to date only when none is there yet
+  // (neither decoded nor still in the terminal's input).
+  void WaitForKey() {
+    if (input_.Empty() && InputArrived()) Pump(0);
+    while (input_.Empty()) {
+      Flush(kFrameWriteMs);
+      Pump(-1);
+    }
+  }
+
+  void Flush(int timeoutMs, bool last = false) {
+    if (!dirty_ || terminalGone_) return;
+    dirty_ = false;
+    lastFlushMs_ = NowMs();
+    Write(presenter_.Show(shown_, columns_, rows_, last), timeoutMs);
+  }
+
+  void Write(const std::string& bytes, int timeoutMs) {
+    if (bytes.empty() || terminalGone_) return;
+    if (!WriteBounded(fds_.out, bytes, timeoutMs)) terminalGone_ = true;
+  }
+
   // One wait for input or a signal, and what follows from it.
   void Pump(int timeoutMs) {
     const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals_->WakeFd());
@@ -147,10 +236,15 @@ class TerminalPlatform final : public Platform {
     }
     if (bits & kSignalStop) {
       Suspend();
-    } else if (bits & kSignalContinue) {
-      presenter_->Repaint();  // stopped and continued from outside
-    } else if (bits & kSignalResize) {
-      presenter_->Resize();
+    } else if (bits & (kSignalContinue | kSignalResize)) {
+      // Stopped and continued from outside, or resized: the terminal is drawn again whole.
+      ReadSize();
+      if (haveSavedModes_ && (bits & kSignalContinue)) {
+        const termios raw = RawModes(savedModes_);
+        ::tcsetattr(fds_.in, TCSADRAIN, &raw);
+      }
+      RequestFullRepaint();
+      if (input_.Empty()) Flush(kFrameWriteMs);
     }
   }
 
@@ -166,21 +260,28 @@ class TerminalPlatform final : public Platform {
 
   // Gives the terminal back to the shell, stops, and takes the terminal again on continuing.
   void Suspend() {
-    presenter_->Suspend();
+    GiveTerminalBack();
     signals_->StopProcessGroup();
     const unsigned bits = signals_->Take();
-    presenter_->Resume();
+    TakeTerminal();
+    dirty_ = true;
+    if (input_.Empty()) Flush(kFrameWriteMs);
     HandleSignals(bits & ~(kSignalStop | kSignalContinue | kSignalResize));
   }
 
   TerminalFds fds_;
   std::unique_ptr<SignalWatch> signals_;
-  std::unique_ptr<Presenter> presenter_;
+  Presenter presenter_;
   TerminalInput input_;
   FileStreams streams_;
   PcBios bios_;
-  PresentedFrame shown_;
-  std::uint64_t lastFrameMs_ = 0;
+  Frame shown_;
+  termios savedModes_{};
+  bool haveSavedModes_ = false;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
+  bool dirty_ = false;
+  std::uint64_t lastFlushMs_ = 0;
   std::string transcript_;
   bool terminalGone_ = false;
   bool endedBySignal_ = false;
@@ -191,17 +292,18 @@ class TerminalPlatform final : public Platform {
 std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error) {
   TerminalFds fds;
   if (!OpenTerminal(fds, error)) return nullptr;
-  // The handlers go in before ncurses starts, so that ncurses keeps its own out of the way.
+  TerminalCaps caps;
   auto signals = std::make_unique<SignalWatch>();
-  std::unique_ptr<Presenter> presenter;
-  if (signals->Installed()) presenter = Presenter::Open(fds.in, fds.out, error);
-  if (!signals->Installed()) error = "cannot watch for signals";
-  if (!presenter) {
+  bool ok = signals->Installed();
+  if (!ok) error = "cannot watch for signals";
+  if (ok) ok = LoadTerminalCaps(std::getenv("TERM"), fds.out, caps, error);
+  if (!ok) {
     if (fds.owned >= 0) ::close(fds.owned);
     return nullptr;
   }
-  const TerminalSettings settings = ReadTerminalSettings(presenter->HasColours());
-  return std::make_unique<TerminalPlatform>(fds, std::move(signals), std::move(presenter),
+  const bool utf8 = LocaleIsUtf8();
+  const TerminalSettings settings = ReadTerminalSettings(caps.colours > 0);
+  return std::make_unique<TerminalPlatform>(fds, std::move(signals), std::move(caps), utf8,
                                             settings);
 }
 

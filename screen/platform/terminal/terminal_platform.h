@@ -1,4 +1,4 @@
-// The terminal platform: shows the 80x25 screen model on a real terminal with ncursesw and reads
+// The terminal platform: shows the 80x25 screen model on a real terminal through terminfo and reads
 // the keyboard from it as PC key codes.
 #pragma once
 

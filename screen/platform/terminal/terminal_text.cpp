@@ -1,6 +1,10 @@
 // Glyph choice for cells and the conversion of the exit transcript.
 #include "screen/platform/terminal/terminal_text.h"
 
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
 #include <cwchar>
 
 #include "screen/cp437.h"
@@ -34,6 +38,13 @@ std::string TranscriptForTerminal(const std::string& transcript, bool utf8) {
     }
   }
   return out;
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_ALL, "");
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
 std::vector<std::string> WrapWords(const std::string& text, int width) {

@@ -17,6 +17,9 @@ char32_t CellGlyph(std::uint8_t byte, bool utf8);
 // its glyph (UTF-8 or the ASCII stand-in).
 std::string TranscriptForTerminal(const std::string& transcript, bool utf8);
 
+// Whether the locale (from the environment) writes UTF-8.
+bool LocaleIsUtf8();
+
 // The words of a text in lines of at most width characters (a longer word is cut).
 std::vector<std::string> WrapWords(const std::string& text, int width);
 

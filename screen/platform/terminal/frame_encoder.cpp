@@ -1,0 +1,543 @@
+// The difference engine: scroll detection over the body rows, runs of changed cells, combined
+// colour sequences, erases in the pen's colour and the cheapest cursor move for every jump.
+#include "screen/platform/terminal/frame_encoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "screen/cp437.h"
+
+namespace dv {
+
+namespace {
+
+constexpr int kMinEraseRun = 6;  // shorter blank runs are cheaper written out
+constexpr int kMaxRepeatMove = 4;
+
+bool IsPlainBlank(const TermCell& c) {
+  return c.glyph == U' ' && !c.look.underline && !c.look.reverse;
+}
+
+// A glyph no frame holds: a cell the model does not know (a line a scroll brought in).
+constexpr char32_t kUnknownGlyph = 0;
+
+// The cell as the terminal shows it: an invisible character is a blank. Every colour is kept,
+// a blank's foreground too, so the terminal holds exactly the frame's colours.
+TermCell Visible(TermCell c) {
+  if (c.look.blank) c.glyph = U' ';
+  c.look.blank = false;
+  return c;
+}
+
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void AddParam(std::string& params, const std::string& p) {
+  if (!params.empty()) params += ';';
+  params += p;
+}
+
+std::string ColourParam(int base, int n) {
+  if (n < 8) return std::to_string(base + n);
+  if (n < 16) return std::to_string(base + 60 + n - 8);
+  return std::to_string(base + 8) + ";5;" + std::to_string(n);
+}
+
+std::uint64_t RowHash(const TermFrame& f, int r) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (int c = 0; c < f.columns; ++c) {
+    const TermCell& cell = f.At(c, r);
+    const std::uint64_t flags = static_cast<std::uint64_t>(
+        cell.look.bold | cell.look.underline << 1 | cell.look.reverse << 2 | cell.look.blink << 3);
+    const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
+                              (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
+                              (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^ (flags << 40);
+    h = (h ^ key) * 1099511628211ull;
+  }
+  return h;
+}
+
+}  // namespace
+
+TermFrame TermFrame::Blank(int columns, int rows) {
+  TermFrame f;
+  f.columns = columns;
+  f.rows = rows;
+  f.cells.assign(static_cast<std::size_t>(columns * rows), TermCell{});
+  return f;
+}
+
+bool ShowAlike(const TermCell& a, const TermCell& b) { return Visible(a) == Visible(b); }
+
+FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole)
+    : caps_(std::move(caps)),
+      utf8_(utf8),
+      newlineReturns_(newlineReturns),
+      clearWhole_(clearWhole) {}
+
+void FrameEncoder::Invalidate() {
+  known_ = false;
+  cursorColumn_ = cursorRow_ = -1;
+  penKnown_ = false;
+  visible_ = -1;
+}
+
+std::string FrameEncoder::Leave() {
+  std::string out;
+  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  pen_ = CellLook{};
+  penKnown_ = true;
+  if (regionTop_ >= 0 && !caps_.csr.empty()) {
+    out += ExpandCap(caps_.csr, 0, shown_.rows - 1);
+    cursorColumn_ = cursorRow_ = -1;
+  }
+  regionTop_ = regionBottom_ = -1;
+  if (style_ != 0) out += caps_.se;
+  style_ = 0;
+  if (visible_ != 1) out += caps_.cnorm;
+  visible_ = 1;
+  if (titlePushed_) out += caps_.titlePop;
+  titlePushed_ = false;
+  title_.clear();
+  return out;
+}
+
+std::string FrameEncoder::Encode(const TermFrame& given) {
+  // Cells compare as the terminal shows them from here on.
+  TermFrame frame = given;
+  for (TermCell& cell : frame.cells) cell = Visible(cell);
+  std::string out;
+  if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
+    // The colours are put back first, so that the clear is in the terminal's own colours; a
+    // region is reset only where this encoder set one.
+    if (!known_ || !penKnown_ || !(pen_ == CellLook{}))
+      out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+    pen_ = CellLook{};
+    penKnown_ = true;
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += ExpandCap(caps_.csr, 0, frame.rows - 1);
+    regionTop_ = regionBottom_ = -1;
+    shown_ = TermFrame::Blank(frame.columns, frame.rows);
+    shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
+    shownHashKnown_.assign(static_cast<std::size_t>(frame.rows), 0);
+    // The clear is made in the colour of the frame's commonest blank where the terminal erases
+    // in colour, so that those cells need nothing more.
+    const TermCell fill = CommonBlank(frame);
+    if (CanErase(fill) && !(fill == TermCell{})) SetPen(fill.look, out);
+    out += caps_.clear;
+    std::fill(shown_.cells.begin(), shown_.cells.end(), EraseCell());
+    cursorColumn_ = cursorRow_ = 0;
+    known_ = true;
+  }
+  Paint(frame, out);
+
+  if (!frame.title.empty() && frame.title != title_ && !caps_.tsl.empty() && !caps_.fsl.empty()) {
+    if (!titlePushed_) out += caps_.titlePush;
+    titlePushed_ = true;
+    out += caps_.tsl;
+    out += frame.title;
+    out += caps_.fsl;
+    title_ = frame.title;
+  }
+  const int column = std::clamp(frame.cursorColumn, 0, frame.columns - 1);
+  const int row = std::clamp(frame.cursorRow, 0, frame.rows - 1);
+  if (frame.cursorVisible) MoveTo(column, row, out);
+  if (frame.cursorVisible) {
+    if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
+      out += frame.cursorStyle == 0 ? caps_.se : ExpandCap(caps_.ss, frame.cursorStyle);
+      style_ = frame.cursorStyle;
+    }
+    if (visible_ != 1) out += caps_.cnorm;
+    visible_ = 1;
+  } else {
+    if (visible_ != 0) out += caps_.civis;
+    visible_ = 0;
+  }
+  shown_.cursorColumn = column;
+  shown_.cursorRow = row;
+  shown_.cursorVisible = frame.cursorVisible;
+  return out;
+}
+
+void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
+  // A frame that is nearly all one blank (the cleared screen at exit) is an erase of the whole
+  // terminal in that colour followed by the few other cells.
+  const TermCell first = frame.cells.front();
+  if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
+    std::size_t same = 0;
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < frame.cells.size(); ++i) {
+      if (frame.cells[i] == first) ++same;
+      if (!(frame.cells[i] == shown_.cells[i])) ++changed;
+    }
+    if (same * 10 >= frame.cells.size() * 9 &&
+        changed > static_cast<std::size_t>(2 * frame.columns)) {
+      ClearAll(first, out);
+    }
+  }
+  TryScroll(frame, out);
+  // Rows whose first change is in the pen's colours go first: the pen then changes once less
+  // (a line down draws the status bar and the new body row in turn, in either order).
+  std::vector<int> later;
+  for (int r = 0; r < frame.rows; ++r) {
+    int c = 0;
+    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
+    if (c == frame.columns) continue;
+    if (penKnown_ && frame.At(c, r).look == pen_) {
+      DrawRow(frame, r, out);
+    } else {
+      later.push_back(r);
+    }
+  }
+  for (int r : later) DrawRow(frame, r, out);
+}
+
+TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
+  std::vector<std::pair<TermCell, std::size_t>> counts;
+  for (const TermCell& cell : frame.cells) {
+    if (!IsPlainBlank(cell)) continue;
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [&](const auto& entry) { return entry.first == cell; });
+    if (it == counts.end()) {
+      if (counts.size() >= 8) continue;  // a frame of many blank colours: no clear choice
+      counts.emplace_back(cell, 0);
+      it = counts.end() - 1;
+    }
+    ++it->second;
+  }
+  TermCell best;
+  std::size_t bestCount = 0;
+  for (const auto& [cell, n] : counts)
+    if (n > bestCount) best = cell, bestCount = n;
+  return bestCount * 5 >= frame.cells.size() * 2 ? best : TermCell{};
+}
+
+void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
+  SetPen(blank.look, out);
+  out += caps_.clear;
+  const TermCell fill = EraseCell();
+  std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
+  std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
+  cursorColumn_ = cursorRow_ = 0;
+}
+
+// An erase fills with the pen's background where the terminal has bce, else with the default.
+TermCell FrameEncoder::EraseCell() const {
+  TermCell c;
+  if (caps_.bce && penKnown_) c.look = pen_;
+  return c;
+}
+
+bool FrameEncoder::CanErase(const TermCell& blank) const {
+  const TermCell v = Visible(blank);
+  if (!IsPlainBlank(v) || v.look.bold || v.look.blink) return false;
+  if (caps_.bce) return true;
+  return v == TermCell{};
+}
+
+std::uint64_t FrameEncoder::ShownRowHash(int row) {
+  const auto r = static_cast<std::size_t>(row);
+  if (!shownHashKnown_[r]) {
+    shownHash_[r] = RowHash(shown_, row);
+    shownHashKnown_[r] = 1;
+  }
+  return shownHash_[r];
+}
+
+bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
+  const int top = frame.scrollTop;
+  const int bottom = frame.scrollBottom;
+  if (top < 0 || bottom <= top || bottom >= frame.rows) return false;
+  const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
+                       (!caps_.il.empty() || !caps_.il1.empty());
+  if (!byRegion && !byLines) return false;
+  const int n = bottom - top + 1;
+  std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    wantHash[static_cast<std::size_t>(i)] = RowHash(frame, top + i);
+    shownHash[static_cast<std::size_t>(i)] = ShownRowHash(top + i);
+  }
+  // Rows are matched by their hashes alone: a rare false match costs bytes, never a wrong
+  // picture, since every row is compared cell by cell when it is drawn.
+  std::vector<char> alike(static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      alike[static_cast<std::size_t>(i * n + j)] =
+          wantHash[static_cast<std::size_t>(i)] == shownHash[static_cast<std::size_t>(j)];
+  auto matches = [&](int k) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+      const int j = i + k;
+      if (j >= 0 && j < n && alike[static_cast<std::size_t>(i * n + j)]) ++m;
+    }
+    return m;
+  };
+  const int still = matches(0);
+  int best = 0;
+  int bestMatches = still;
+  for (int k = 1; k < n; ++k) {
+    for (int s : {k, -k}) {
+      const int m = matches(s);
+      if (m > bestMatches) {
+        best = s;
+        bestMatches = m;
+      }
+    }
+  }
+  if (best == 0 || bestMatches < still + 2) return false;
+  ScrollBody(top, bottom, best, out);
+  return true;
+}
+
+void FrameEncoder::ShiftRows(int top, int bottom, int k) {
+  const TermCell fill{kUnknownGlyph, CellLook{}};
+  const int cols = shown_.columns;
+  auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
+  for (int r = top; r <= bottom; ++r) shownHashKnown_[static_cast<std::size_t>(r)] = 0;
+  if (k > 0) {
+    for (int r = top; r <= bottom; ++r) {
+      if (r + k <= bottom) {
+        std::copy(row(r + k), row(r + k) + cols, row(r));
+      } else {
+        std::fill(row(r), row(r) + cols, fill);
+      }
+    }
+  } else {
+    for (int r = bottom; r >= top; --r) {
+      if (r + k >= top) {
+        std::copy(row(r + k), row(r + k) + cols, row(r));
+      } else {
+        std::fill(row(r), row(r) + cols, fill);
+      }
+    }
+  }
+}
+
+void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
+  const int last = shown_.rows - 1;
+  const int count = k > 0 ? k : -k;
+  if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
+    if (regionTop_ != top || regionBottom_ != bottom) {
+      out += ExpandCap(caps_.csr, top, bottom);
+      regionTop_ = top;
+      regionBottom_ = bottom;
+      cursorColumn_ = cursorRow_ = -1;  // the region's change homes the cursor
+    }
+    const int column = cursorColumn_ >= 0 ? cursorColumn_ : 0;
+    if (k > 0) {
+      MoveTo(column, bottom, out);
+      out += count > 1 && !caps_.indn.empty() ? ExpandCap(caps_.indn, count)
+                                              : Repeat(caps_.ind, count);
+      if (newlineReturns_ && caps_.ind == "\n") cursorColumn_ = 0;
+    } else {
+      MoveTo(column, top, out);
+      out += count > 1 && !caps_.rin.empty() ? ExpandCap(caps_.rin, count)
+                                             : Repeat(caps_.ri, count);
+    }
+    ShiftRows(top, bottom, k);
+    return;
+  }
+  // Without a region: lines deleted at one end and inserted at the other keep what lies below.
+  auto lines = [&](const std::string& many, const std::string& one) {
+    return !many.empty() && (count > 1 || one.empty()) ? ExpandCap(many, count)
+                                                        : Repeat(one, count);
+  };
+  const int lowStart = bottom - count + 1;
+  if (k > 0) {
+    MoveTo(0, top, out);
+    out += lines(caps_.dl, caps_.dl1);
+    ShiftRows(top, last, count);
+    MoveTo(0, lowStart, out);
+    out += lines(caps_.il, caps_.il1);
+    ShiftRows(lowStart, last, -count);
+  } else {
+    MoveTo(0, lowStart, out);
+    out += lines(caps_.dl, caps_.dl1);
+    ShiftRows(lowStart, last, count);
+    MoveTo(0, top, out);
+    out += lines(caps_.il, caps_.il1);
+    ShiftRows(top, last, -count);
+  }
+}
+
+void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
+  const int cols = frame.columns;
+  // The bottom-right cell would scroll a terminal that wraps at once.
+  const int lastColumn =
+      (row == frame.rows - 1 && caps_.autoMargin && !caps_.lateWrap) ? cols - 1 : cols;
+  int c = 0;
+  while (c < lastColumn) {
+    const TermCell& want = frame.At(c, row);
+    if (want == shown_.At(c, row)) {
+      ++c;
+      continue;
+    }
+    // A blank tail, or a long blank run, becomes an erase.
+    if (CanErase(want)) {
+      int run = c;
+      while (run < cols && frame.At(run, row) == want) ++run;
+      // Only up to the last cell of the run that is not already right.
+      int lastWrong = c;
+      for (int i = c; i < run; ++i)
+        if (!(shown_.At(i, row) == want)) lastWrong = i;
+      const int wrong = lastWrong - c + 1;
+      const bool tail = run == cols && !caps_.el.empty() &&
+                        static_cast<std::size_t>(wrong) > caps_.el.size();
+      if (!tail) run = lastWrong + 1;
+      bool erase = tail;
+      if (!tail && run - c >= kMinEraseRun && !caps_.ech.empty()) {
+        // The erase leaves the cursor where it was: it pays for the jump past the run as well.
+        const int savedColumn = cursorColumn_, savedRow = cursorRow_;
+        cursorColumn_ = c;
+        cursorRow_ = row;
+        const std::size_t cost = ExpandCap(caps_.ech, run - c).size() + CheapestMove(run, row).size();
+        cursorColumn_ = savedColumn;
+        cursorRow_ = savedRow;
+        erase = cost < static_cast<std::size_t>(run - c);
+      }
+      if (erase) {
+        MoveTo(c, row, out);
+        SetPen(want.look, out);
+        out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
+        const TermCell fill = EraseCell();
+        for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
+        shownHashKnown_[static_cast<std::size_t>(row)] = 0;
+        c = run;
+        continue;
+      }
+    }
+    // A short stretch of cells already right is rewritten where that is cheaper than a jump.
+    if (cursorRow_ == row && cursorColumn_ >= 0 && cursorColumn_ < c &&
+        c - cursorColumn_ <= kMaxRepeatMove) {
+      std::string gap;
+      bool fits = true;
+      for (int i = cursorColumn_; i < c && fits; ++i) {
+        const TermCell& g = frame.At(i, row);
+        fits = penKnown_ && g == TermCell{g.glyph, pen_};
+        AppendUtf8(gap, g.glyph);
+      }
+      if (fits && gap.size() <= CheapestMove(c, row).size()) {
+        out += gap;
+        cursorColumn_ = c;
+      }
+    }
+    MoveTo(c, row, out);
+    SetPen(want.look, out);
+    PutGlyph(want.glyph, out);
+    shown_.At(c, row) = want;
+    shownHashKnown_[static_cast<std::size_t>(row)] = 0;
+    ++cursorColumn_;
+    if (cursorColumn_ >= cols) cursorColumn_ = -1;  // at the margin: where it is depends
+    ++c;
+  }
+}
+
+void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {
+  if (glyph < 0x20 || glyph == 0x7F || (glyph >= 0x80 && glyph < 0xA0)) glyph = U'?';
+  if (utf8_) {
+    AppendUtf8(out, glyph);
+  } else {
+    out.push_back(glyph < 0x7F ? static_cast<char>(glyph) : '?');
+  }
+}
+
+void FrameEncoder::MoveTo(int column, int row, std::string& out) {
+  if (cursorColumn_ == column && cursorRow_ == row) return;
+  out += CheapestMove(column, row);
+  cursorColumn_ = column;
+  cursorRow_ = row;
+}
+
+std::string FrameEncoder::CheapestMove(int column, int row) const {
+  std::string best = ExpandCap(caps_.cup, row, column);
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (cursorRow_ < 0) return best;
+  // Vertical part, then the column it leaves the cursor in.
+  struct Step {
+    std::string bytes;
+    int column;
+  };
+  std::vector<Step> verticals;
+  const int d = row - cursorRow_;
+  if (d == 0) {
+    verticals.push_back({"", cursorColumn_});
+  } else if (d > 0) {
+    // LF scrolls at the bottom margin; it is used only where no margin is crossed.
+    const int margin = regionTop_ >= 0 ? regionBottom_ : shown_.rows - 1;
+    const bool crosses = cursorRow_ <= margin && row > margin;
+    if (d <= kMaxRepeatMove && caps_.cud1 == "\n" && !crosses && cursorRow_ != margin)
+      verticals.push_back({Repeat("\n", d), newlineReturns_ ? 0 : cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+  } else {
+    if (-d <= kMaxRepeatMove && !caps_.cuu1.empty())
+      verticals.push_back({Repeat(caps_.cuu1, -d), cursorColumn_});
+    if (!caps_.cuu.empty()) verticals.push_back({ExpandCap(caps_.cuu, -d), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+  }
+  for (const Step& v : verticals) {
+    const int from = v.column;
+    if (from == column) {
+      consider(v.bytes);
+      continue;
+    }
+    if (!caps_.hpa.empty()) consider(v.bytes + ExpandCap(caps_.hpa, column));
+    if (!caps_.cr.empty()) {
+      if (column == 0) {
+        consider(v.bytes + caps_.cr);
+      } else if (!caps_.cuf.empty()) {
+        consider(v.bytes + caps_.cr +
+                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : ExpandCap(caps_.cuf, column)));
+      }
+    }
+    if (from < 0) continue;
+    if (column > from) {
+      if (!caps_.cuf.empty()) consider(v.bytes + ExpandCap(caps_.cuf, column - from));
+      if (!caps_.cuf1.empty() && column - from <= kMaxRepeatMove)
+        consider(v.bytes + Repeat(caps_.cuf1, column - from));
+    } else if (!caps_.cub1.empty() && from - column <= kMaxRepeatMove) {
+      consider(v.bytes + Repeat(caps_.cub1, from - column));
+    }
+  }
+  return best;
+}
+
+void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
+  CellLook want = wantIn;
+  want.blank = false;
+  if (caps_.colours == 0) want.fg = want.bg = kDefaultColour;
+  if (penKnown_ && want == pen_) return;
+  const bool turnsOff = !penKnown_ || (pen_.bold && !want.bold) ||
+                        (pen_.underline && !want.underline) ||
+                        (pen_.reverse && !want.reverse) || (pen_.blink && !want.blink) ||
+                        (pen_.fg >= 0 && want.fg < 0) || (pen_.bg >= 0 && want.bg < 0);
+  const bool fresh = turnsOff;
+  auto on = [&](bool now, bool before) { return now && (fresh || !before); };
+  if (caps_.ecmaSgr) {
+    std::string params = fresh ? "0" : "";
+    if (on(want.bold, pen_.bold)) AddParam(params, "1");
+    if (on(want.underline, pen_.underline)) AddParam(params, "4");
+    if (on(want.blink, pen_.blink)) AddParam(params, "5");
+    if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, ColourParam(30, want.fg));
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, ColourParam(40, want.bg));
+    if (params == "0") params.clear();  // CSI m resets as well
+    out += "\x1b[" + params + "m";
+  } else {
+    if (fresh) out += caps_.sgr0;
+    if (on(want.bold, pen_.bold)) out += caps_.bold;
+    if (on(want.underline, pen_.underline)) out += caps_.smul;
+    if (on(want.blink, pen_.blink)) out += caps_.blink;
+    if (on(want.reverse, pen_.reverse)) out += caps_.rev;
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ExpandCap(caps_.setaf, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ExpandCap(caps_.setab, want.bg);
+  }
+  pen_ = want;
+  penKnown_ = true;
+}
+
+}  // namespace dv

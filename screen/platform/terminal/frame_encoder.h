@@ -1,0 +1,103 @@
+// The difference engine between what the terminal shows and the next frame: a model of the
+// terminal (cells, cursor, pen, scroll region, cursor look, title) and the bytes that bring it
+// to a new frame. It does no I/O; the platforms write what it gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "screen/platform/terminal/cell_look.h"
+#include "screen/platform/terminal/terminal_caps.h"
+
+namespace dv {
+
+// One character cell of the terminal.
+struct TermCell {
+  char32_t glyph = U' ';  // always printable and one column wide
+  CellLook look;
+
+  bool operator==(const TermCell&) const = default;
+};
+
+// The whole terminal as it should look, 0-based positions.
+struct TermFrame {
+  int columns = 0;
+  int rows = 0;
+  std::vector<TermCell> cells;  // row-major, columns x rows
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  bool cursorVisible = false;
+  int cursorStyle = 0;  // DECSCUSR number where the terminal has it; 0 its own default
+  // Terminal rows of a body that may move as a whole (a scroll); scrollTop < 0 for none.
+  int scrollTop = -1;
+  int scrollBottom = -1;
+  std::string title;  // for the window title where the terminal has one; empty: leave it
+
+  TermCell& At(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
+  const TermCell& At(int column, int row) const {
+    return cells[static_cast<std::size_t>(row * columns + column)];
+  }
+  // A frame of blank cells in the terminal's default colours.
+  static TermFrame Blank(int columns, int rows);
+};
+
+// Whether the terminal shows the two cells alike (a blank's foreground does not show).
+bool ShowAlike(const TermCell& a, const TermCell& b);
+
+class FrameEncoder {
+ public:
+  // newlineReturns: the terminal's output settings turn LF into CR LF. clearWhole: a frame that
+  // is nearly all one blank may clear the whole terminal first (not for a picture drawn in the
+  // terminal's own screen, where that would flicker).
+  FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole = true);
+
+  // The bytes that turn what the terminal shows into the frame; the model then shows it.
+  std::string Encode(const TermFrame& frame);
+  // Forgets what the terminal shows: the next frame clears it and draws everything.
+  void Invalidate();
+  // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
+  // defaults (for leaving or suspending); the cells stay as they are.
+  std::string Leave();
+
+  const TerminalCaps& Caps() const { return caps_; }
+  const TermFrame& Shown() const { return shown_; }
+
+ private:
+  void Paint(const TermFrame& frame, std::string& out);
+  void ClearAll(const TermCell& blank, std::string& out);
+  TermCell CommonBlank(const TermFrame& frame) const;
+  bool TryScroll(const TermFrame& frame, std::string& out);
+  void ScrollBody(int top, int bottom, int k, std::string& out);
+  void DrawRow(const TermFrame& frame, int row, std::string& out);
+  void MoveTo(int column, int row, std::string& out);
+  std::string CheapestMove(int column, int row) const;
+  void SetPen(const CellLook& want, std::string& out);
+  void PutGlyph(char32_t glyph, std::string& out);
+  bool CanErase(const TermCell& blank) const;
+  TermCell EraseCell() const;
+  void ShiftRows(int top, int bottom, int k);  // k > 0: up
+
+  std::uint64_t ShownRowHash(int row);
+
+  TerminalCaps caps_;
+  bool utf8_;
+  bool newlineReturns_;
+  bool clearWhole_;
+  TermFrame shown_;
+  std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
+  std::vector<char> shownHashKnown_;
+  bool known_ = false;
+  int cursorColumn_ = -1;  // -1: not known
+  int cursorRow_ = -1;
+  CellLook pen_;
+  bool penKnown_ = false;
+  int regionTop_ = -1;  // -1: the whole screen
+  int regionBottom_ = -1;
+  int visible_ = -1;  // -1 not known, 0 hidden, 1 shown
+  int style_ = 0;
+  std::string title_;
+  bool titlePushed_ = false;
+};
+
+}  // namespace dv

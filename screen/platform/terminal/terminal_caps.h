@@ -1,0 +1,45 @@
+// What a terminal can do, as terminfo describes it: the strings and flags the presenter uses,
+// read once by a thin loader so that everything else works on plain data.
+#pragma once
+
+#include <string>
+
+namespace dv {
+
+struct TerminalCaps {
+  // Parameterised strings, in terminfo's notation; empty where the terminal lacks them.
+  std::string cup, hpa, vpa, cuf, cuf1, cub1, cuu, cuu1, cud1, cr;
+  std::string csr, ind, indn, ri, rin, dl, dl1, il, il1;
+  std::string el, ech, clear;
+  std::string smcup, rmcup, civis, cnorm;
+  std::string sgr0, bold, smul, rev, blink, setaf, setab;
+  std::string bel, ss, se, tsl, fsl;
+  // Saving and restoring the window title around the program's own (xterm's title stack).
+  std::string titlePush, titlePop;
+  bool bce = false;
+  bool autoMargin = false;  // am: writing the last column wraps
+  bool lateWrap = false;    // xenl: the wrap waits for the next character
+  bool hasStatusLine = false;
+  int colours = 0;
+  // setaf/setab are the ECMA-48 forms (3x/4x, 9x/10x, 38;5;n/48;5;n) and bold, underline,
+  // reverse and blink are 1, 4, 7 and 5: colours and attributes combine into one SGR.
+  bool ecmaSgr = false;
+
+  bool CanAddress() const { return !cup.empty(); }
+};
+
+// Expands a terminfo string with up to two parameters; empty for an empty capability.
+std::string ExpandCap(const std::string& cap, int p1 = 0, int p2 = 0);
+
+// Works out ecmaSgr from the strings.
+void DetectEcmaSgr(TerminalCaps& caps);
+
+// The capabilities of a well-known ECMA-48 terminal with the given number of colours (256, 16,
+// 8 or 0): for tests and as the reference of what the combined forms mean.
+TerminalCaps EcmaCaps(int colours);
+
+// Reads the terminal type's description. Fails with a one-line reason in error when the type is
+// unknown or cannot place the cursor.
+bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string& error);
+
+}  // namespace dv

@@ -1,0 +1,359 @@
+// The difference engine on frames in memory: what it sends is fed to libvterm, which must then
+// show exactly the frame (glyphs, colours, attributes, cursor), for several capability sets;
+// and the bytes of common changes stay small (a one-row scroll, one cell, nothing at all).
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "screen/platform/terminal/frame_encoder.h"
+#include "screen/platform/terminal/terminal_caps.h"
+
+namespace dv {
+namespace {
+
+// A libvterm screen fed with the encoder's bytes.
+class Emulator {
+ public:
+  Emulator(int columns, int rows) : columns_(columns), rows_(rows) {
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks = {};
+    callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->visible_ = value->boolean;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void Feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+  void Resize(int columns, int rows) {
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+  }
+
+  // The first difference between the screen and the frame, or empty.
+  std::string Differs(const TermFrame& f) {
+    VTermState* state = vterm_obtain_state(vt_);
+    for (int r = 0; r < f.rows; ++r) {
+      for (int c = 0; c < f.columns; ++c) {
+        VTermScreenCell cell;
+        vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+        const TermCell& want = f.At(c, r);
+        const char32_t glyph = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+        const std::string where = " at column " + std::to_string(c) + " row " + std::to_string(r);
+        if (glyph != (want.look.blank ? U' ' : want.glyph)) return "glyph" + where;
+        if (Colour(state, cell.fg, true) != want.look.fg) return "foreground" + where;
+        if (Colour(state, cell.bg, false) != want.look.bg) return "background" + where;
+        if (static_cast<bool>(cell.attrs.bold) != want.look.bold) return "bold" + where;
+        if ((cell.attrs.underline != 0) != want.look.underline) return "underline" + where;
+        if (static_cast<bool>(cell.attrs.reverse) != want.look.reverse) return "reverse" + where;
+        if (static_cast<bool>(cell.attrs.blink) != want.look.blink) return "blink" + where;
+      }
+    }
+    if (visible_ != f.cursorVisible) return "cursor visibility";
+    if (f.cursorVisible) {
+      VTermPos pos;
+      vterm_state_get_cursorpos(state, &pos);
+      if (pos.row != f.cursorRow || pos.col != f.cursorColumn) return "cursor position";
+    }
+    return {};
+  }
+
+ private:
+  static int Colour(VTermState* state, VTermColor c, bool fg) {
+    if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultColour;
+    if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+    (void)state;
+    return -2;
+  }
+
+  int columns_;
+  int rows_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  bool visible_ = true;
+};
+
+CellLook Colours(int fg, int bg) {
+  CellLook l;
+  l.fg = fg;
+  l.bg = bg;
+  return l;
+}
+
+// A reader-like screen: a title row, body rows of numbered text, a status row.
+TermFrame ReaderFrame(int columns, int rows, int firstLine, int colours) {
+  const int body = colours >= 256 ? 19 : 4;
+  const int text = colours >= 256 ? 231 : 7;
+  const int bar = colours >= 256 ? 248 : 7;
+  TermFrame f = TermFrame::Blank(columns, rows);
+  auto put = [&](int row, const std::string& s, CellLook look) {
+    for (int c = 0; c < columns; ++c) {
+      TermCell& cell = f.At(c, row);
+      cell.glyph = c < static_cast<int>(s.size()) ? static_cast<unsigned char>(s[c]) : U' ';
+      cell.look = look;
+    }
+  };
+  CellLook barLook = Colours(0, bar);
+  CellLook bodyLook = Colours(text, body);
+  if (colours == 0) {
+    barLook = CellLook{};
+    barLook.reverse = true;
+    bodyLook = CellLook{};
+  }
+  put(0, "  the title", barLook);
+  for (int r = 1; r < rows - 1; ++r) {
+    const int line = firstLine + r - 1;
+    put(r, "line " + std::to_string(line) + (line % 3 == 0 ? " with a longer text" : ""),
+        bodyLook);
+    if (line % 4 == 0 && colours > 0) f.At(2, r).look.fg = colours >= 16 ? 14 : 3;  // a highlight
+  }
+  put(rows - 1, " More..  status" + std::string(20, ' ') + std::to_string(firstLine), barLook);
+  f.scrollTop = 1;
+  f.scrollBottom = rows - 2;
+  return f;
+}
+
+TerminalCaps WithoutRegion(TerminalCaps caps) {
+  caps.csr.clear();
+  return caps;
+}
+
+TerminalCaps WithoutScrolling(TerminalCaps caps) {
+  caps.csr.clear();
+  caps.dl.clear();
+  caps.dl1.clear();
+  return caps;
+}
+
+TerminalCaps PlainVt(TerminalCaps caps) {
+  // No column or row addressing of its own, no erase of characters, no multi-line scrolls.
+  caps.hpa.clear();
+  caps.vpa.clear();
+  caps.ech.clear();
+  caps.indn.clear();
+  caps.rin.clear();
+  caps.cuf.clear();
+  caps.bce = false;
+  caps.ecmaSgr = false;
+  return caps;
+}
+
+struct CapsCase {
+  const char* name;
+  TerminalCaps caps;
+};
+
+std::vector<CapsCase> CapabilitySets() {
+  return {
+      {"Ecma256", EcmaCaps(256)},
+      {"Ecma16", EcmaCaps(16)},
+      {"Ecma8", EcmaCaps(8)},
+      {"NoColours", EcmaCaps(0)},
+      {"DeleteInsertLinesOnly", WithoutRegion(EcmaCaps(256))},
+      {"NoScrolling", WithoutScrolling(EcmaCaps(16))},
+      {"PlainStrings", PlainVt(EcmaCaps(8))},
+  };
+}
+
+class FrameEncoderOn : public testing::TestWithParam<CapsCase> {};
+
+INSTANTIATE_TEST_SUITE_P(CapabilitySets, FrameEncoderOn, testing::ValuesIn(CapabilitySets()),
+                         [](const testing::TestParamInfo<CapsCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Each step's frame, then what the emulator shows after the encoder's bytes.
+TEST_P(FrameEncoderOn, EveryStepShowsExactlyTheFrame) {
+  const TerminalCaps& caps = GetParam().caps;
+  const int colours = caps.colours;
+  FrameEncoder enc(caps, true, false);
+  Emulator vt(80, 25);
+  auto step = [&](const TermFrame& f, const std::string& what) {
+    vt.Feed(enc.Encode(f));
+    EXPECT_EQ(vt.Differs(f), "") << what;
+  };
+  step(ReaderFrame(80, 25, 1, colours), "first frame");
+  int line = 1;
+  for (int k : {1, 1, 5, 22, -1, -3, -22, 23, 7, -7}) {
+    line += k;
+    if (line < 1) line = 1;
+    step(ReaderFrame(80, 25, line, colours), "scroll by " + std::to_string(k));
+  }
+  TermFrame f = ReaderFrame(80, 25, line, colours);
+  f.At(40, 12) = TermCell{U'\u2592', Colours(colours > 0 ? 1 : kDefaultColour, kDefaultColour)};
+  f.At(79, 24).glyph = U'#';  // the bottom-right cell
+  f.cursorVisible = true;
+  f.cursorColumn = 7;
+  f.cursorRow = 24;
+  step(f, "a changed cell, the corner, the cursor shown");
+  f.cursorColumn = 70;
+  f.cursorRow = 3;
+  step(f, "the cursor moved");
+  for (int c = 10; c < 70; ++c) f.At(c, 5).look.underline = c % 2 == 0;
+  for (int c = 0; c < 80; ++c) f.At(c, 6).look.bold = c > 40;
+  step(f, "runs of attributes");
+  TermFrame blank = TermFrame::Blank(80, 25);
+  for (TermCell& cell : blank.cells) cell.look = Colours(colours > 0 ? 7 : kDefaultColour, kDefaultColour);
+  blank.cursorVisible = true;
+  step(blank, "the blank screen at exit");
+  // Resized: the next frame is of the new size.
+  vt.Resize(100, 30);
+  step(ReaderFrame(100, 30, 40, colours), "after a resize");
+  // Suspended and resumed: the terminal is drawn again whole.
+  vt.Feed(enc.Leave());
+  vt.Feed("\x1b[H\x1b[2Jsomething else");
+  enc.Invalidate();
+  step(ReaderFrame(100, 30, 41, colours), "after a resume");
+}
+
+TEST_P(FrameEncoderOn, AFrameAlreadyShownSendsNothing) {
+  FrameEncoder enc(GetParam().caps, true, false);
+  const TermFrame f = ReaderFrame(80, 25, 3, GetParam().caps.colours);
+  ASSERT_FALSE(enc.Encode(f).empty());
+  EXPECT_EQ(enc.Encode(f), "");
+}
+
+// Nothing but the printable glyphs and escape sequences reaches the terminal, whatever the cells.
+TEST_P(FrameEncoderOn, NoControlByteOutsideASequence) {
+  FrameEncoder enc(GetParam().caps, true, false);
+  TermFrame f = ReaderFrame(80, 25, 1, GetParam().caps.colours);
+  const char32_t hostile[] = {0x1B, 0x07, 0x0A, 0x9B, 0x7F, 0x00, 0x0D};
+  for (int i = 0; i < 7; ++i) f.At(10 + i, 10).glyph = hostile[i];
+  const std::string out = enc.Encode(f);
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos);
+  EXPECT_EQ(out.find(std::string(1, '\0')), std::string::npos);
+}
+
+// Byte budgets of the common changes on an xterm-like terminal with 256 colours.
+TEST(FrameEncoder, OneLineDownIsAScrollOfTheBodyAndOneNewRow) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  enc.Encode(ReaderFrame(80, 25, 1, 256));
+  const std::string first = enc.Encode(ReaderFrame(80, 25, 2, 256));
+  EXPECT_NE(first.find("\x1b[2;24r"), std::string::npos) << "the body's region";
+  const std::string second = enc.Encode(ReaderFrame(80, 25, 3, 256));
+  EXPECT_EQ(second.find("\x1b[2;24r"), std::string::npos) << "the region stays set";
+  EXPECT_NE(second.find('\n'), std::string::npos) << "a scroll, not a redraw";
+  EXPECT_LT(second.size(), 110u) << second.size();
+  // Twenty rows down at once: the same scroll of the body, twenty rows drawn.
+  const std::string page = enc.Encode(ReaderFrame(80, 25, 23, 256));
+  EXPECT_NE(page.find("\x1b[20S"), std::string::npos);
+}
+
+TEST(FrameEncoder, OneChangedCellCostsAMoveAndTheCell) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  TermFrame f = ReaderFrame(80, 25, 1, 256);
+  enc.Encode(f);
+  f.At(40, 12).glyph = U'x';
+  const std::string out = enc.Encode(f);
+  // The status row was drawn last, so the body's colours come back with the cell.
+  EXPECT_EQ(out, "\x1b[13;41H\x1b[38;5;231;48;5;19mx");
+  f.At(41, 12).glyph = U'y';
+  f.At(43, 12).glyph = U'z';
+  // Two cells apart: the blank between them is written again rather than jumped over.
+  EXPECT_EQ(enc.Encode(f), "y z");
+}
+
+TEST(FrameEncoder, ColoursChangeInOneCombinedSequenceOnlyWhereTheyChange) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  TermFrame f = TermFrame::Blank(80, 25);
+  enc.Encode(f);
+  for (int c = 0; c < 3; ++c) f.At(c, 0) = TermCell{U'a', Colours(231, 19)};
+  f.At(3, 0) = TermCell{U'b', Colours(227, 19)};
+  f.At(4, 0) = TermCell{U'c', Colours(16, 248)};
+  f.At(4, 0).look.bold = true;
+  EXPECT_EQ(enc.Encode(f), "\x1b[38;5;231;48;5;19maaa\x1b[38;5;227mb\x1b[1;38;5;16;48;5;248mc");
+}
+
+TEST(FrameEncoder, TheCheapestMoveForEachJump) {
+  struct Case {
+    int fromColumn, fromRow, toColumn, toRow;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {10, 5, 10, 6, "\n"},           // one row down, same column
+      {10, 5, 0, 6, "\n\r"},          // next row's start
+      {10, 5, 12, 5, "\x1b[2C"},      // a little to the right
+      {10, 5, 9, 5, "\b"},            // one to the left
+      {10, 5, 60, 5, "\x1b[61G"},     // far on the same row
+      {10, 5, 10, 2, "\x1b[3A"},      // a few rows up
+      {10, 5, 60, 20, "\x1b[21;61H"}, // anywhere else
+  };
+  for (const Case& c : cases) {
+    FrameEncoder enc(EcmaCaps(8), true, false);
+    TermFrame f = TermFrame::Blank(80, 25);
+    f.cursorVisible = true;
+    f.cursorColumn = c.fromColumn;
+    f.cursorRow = c.fromRow;
+    enc.Encode(f);
+    f.cursorColumn = c.toColumn;
+    f.cursorRow = c.toRow;
+    EXPECT_EQ(enc.Encode(f), c.bytes) << c.toColumn << "," << c.toRow;
+  }
+}
+
+TEST(FrameEncoder, LeavingResetsTheRegionThePenAndTheCursorShape) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  enc.Encode(ReaderFrame(80, 25, 1, 256));
+  TermFrame f = ReaderFrame(80, 25, 2, 256);
+  f.cursorVisible = true;
+  f.cursorStyle = 3;
+  const std::string shown = enc.Encode(f);
+  EXPECT_NE(shown.find("\x1b[3 q"), std::string::npos);
+  const std::string out = enc.Leave();
+  EXPECT_NE(out.find("\x1b[m"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);
+  EXPECT_EQ(enc.Leave(), "") << "nothing more to put back";
+}
+
+TEST(FrameEncoder, AScreenOfOneBlankIsAnEraseInItsColour) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  enc.Encode(ReaderFrame(80, 25, 1, 256));
+  TermFrame blank = TermFrame::Blank(80, 25);
+  for (TermCell& cell : blank.cells) cell.look = Colours(248, 16);
+  const std::string out = enc.Encode(blank);
+  EXPECT_LT(out.size(), 40u) << out.size();
+  EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos);
+}
+
+// The capabilities of the terminal types the programs meet, as terminfo gives them.
+TEST(TerminalCaps, RealTerminalTypes) {
+  struct Case {
+    const char* term;
+    bool loads;
+    int colours;
+    bool ecma;
+  };
+  const Case cases[] = {
+      {"xterm-256color", true, 256, true}, {"xterm", true, 8, true},  {"screen", true, 8, true},
+      {"linux", true, 8, true},            {"vt100", true, 0, true},  {"dumb", false, 0, false},
+      {"no-such-terminal-type", false, 0, false},
+  };
+  for (const Case& c : cases) {
+    TerminalCaps caps;
+    std::string error;
+    EXPECT_EQ(LoadTerminalCaps(c.term, -1, caps, error), c.loads) << c.term;
+    if (!c.loads) {
+      EXPECT_NE(error.find(c.term), std::string::npos) << error;
+      continue;
+    }
+    EXPECT_EQ(caps.colours, c.colours) << c.term;
+    EXPECT_EQ(caps.ecmaSgr, c.ecma) << c.term;
+    EXPECT_EQ(caps.cup.find("$<"), std::string::npos) << "padding left in " << c.term;
+  }
+}
+
+}  // namespace
+}  // namespace dv
