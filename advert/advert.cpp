@@ -3,6 +3,7 @@
 #include "advert/advert.h"
 
 #include "screen/cp437.h"
+#include "screen/exit_codes.h"
 
 namespace dv {
 
@@ -69,7 +70,7 @@ int Sequence(Console& con, std::uint32_t fadeDelayMs) {
 
 void RunAdvert(Console& con, int& failedStatus, std::uint32_t fadeDelayMs) {
   failedStatus = Sequence(con, fadeDelayMs);
-  ExitProgram(con, failedStatus == 0 ? 0 : AdvertExitCode(failedStatus));
+  ExitProgram(con, failedStatus == 0 ? 0 : ExitCodeForStatus(failedStatus));
 }
 
 std::string PictureText(const ScreenBuffer& screen) {
@@ -86,7 +87,5 @@ std::string PictureText(const ScreenBuffer& screen) {
   text.resize(shownEnd);
   return text;
 }
-
-int AdvertExitCode(int status) { return status >= 1 && status <= 255 ? status : 1; }
 
 }  // namespace dv

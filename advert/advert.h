@@ -53,16 +53,12 @@ int DrawNotice(Console& con);
 
 // The whole program after the console has started: the logo fade, the notice fade, the site
 // name picked out, then ExitProgram with 0. A failed output status ends it at once through
-// ExitProgram with AdvertExitCode(status); the status is left in failedStatus for the report.
+// ExitProgram with ExitCodeForStatus(status); the status is left in failedStatus for the report.
 [[noreturn]] void RunAdvert(Console& con, int& failedStatus,
                             std::uint32_t fadeDelayMs = kFadeDelayMs);
 
 // The screen as plain UTF-8 text: rows 1 to the last that is not blank, each without its
 // trailing blanks and ended by LF. For advert's output when it is not a terminal.
 std::string PictureText(const ScreenBuffer& screen);
-
-// The exit code for a failed output status: the status itself, or 1 for a status that would
-// read as success or does not fit in an exit code.
-int AdvertExitCode(int status);
 
 }  // namespace dv

@@ -11,6 +11,7 @@
 
 #include "advert/advert.h"
 #include "advert/advert_arguments.h"
+#include "screen/exit_codes.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/platform/inline/inline_platform.h"
 #include "screen/platform/text_output.h"
@@ -50,7 +51,7 @@ int WriteFinalPicture(int argc, char** argv) {
     if (n <= 0) {
       const int status = n < 0 ? errno : EIO;
       std::fprintf(stderr, "advert: cannot write the picture: %s\n", std::strerror(status));
-      return AdvertExitCode(status);
+      return ExitCodeForStatus(status);
     }
     left.remove_prefix(static_cast<std::size_t>(n));
   }

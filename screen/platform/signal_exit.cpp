@@ -1,4 +1,5 @@
-// The exit code after a signal, and non-blocking writes for the terminal restore after one.
+// The exit code after a signal, the stop of the suspend key, and non-blocking writes for the
+// terminal restore after a signal.
 #include "screen/platform/signal_exit.h"
 
 #include <fcntl.h>
@@ -8,6 +9,16 @@
 namespace dv {
 
 int ExitCodeForSignal(int signo) { return signo == SIGINT ? 255 : 128 + signo; }
+
+void StopWithSuspendKeyAction(int target) {
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction watching {};
+  ::sigaction(SIGTSTP, &stop, &watching);
+  ::kill(target, SIGTSTP);  // delivered, and acted on, before kill returns
+  ::sigaction(SIGTSTP, &watching, nullptr);
+}
 
 NonBlockingWrites::NonBlockingWrites(int fd) : fd_(fd) {
   if (fd_ < 0) return;

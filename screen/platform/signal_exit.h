@@ -8,6 +8,12 @@ namespace dv {
 // 128 + the signal, as the shell reports a process that the signal killed.
 int ExitCodeForSignal(int signo);
 
+// Stops as the terminal's suspend key would: SIGTSTP with its default action, sent to target
+// (0: the whole process group, so a script running the program stops with it; or a pid). It
+// returns once continued, or at once where no shell could continue (an orphaned group), as the
+// system then drops the stop.
+void StopWithSuspendKeyAction(int target);
+
 // Makes writes to fd fail (EAGAIN) instead of waiting while it lives, then puts the descriptor's
 // flags back: a program ended by a signal gives the terminal back without ever blocking on a
 // terminal that has stopped reading; on a closed terminal the writes simply fail.

@@ -7,6 +7,7 @@
 
 #include "advert/advert.h"
 #include "screen/console.h"
+#include "screen/exit_codes.h"
 #include "screen/platform/headless_platform.h"
 
 namespace dv {
@@ -192,13 +193,13 @@ TEST(Advert, FailedOutputEndsAtOnceWithTheStatusAsExitCode) {
   }
 }
 
-TEST(Advert, ExitCodeOfAFailedStatus) {
-  EXPECT_EQ(AdvertExitCode(1), 1);
-  EXPECT_EQ(AdvertExitCode(28), 28);
-  EXPECT_EQ(AdvertExitCode(255), 255);
-  EXPECT_EQ(AdvertExitCode(256), 1);  // would read as 0
-  EXPECT_EQ(AdvertExitCode(0), 1);
-  EXPECT_EQ(AdvertExitCode(-1), 1);
+TEST(ExitCodes, AFailedStatusIsItsOwnExitCodeWhereItFitsAndOneOtherwise) {
+  EXPECT_EQ(ExitCodeForStatus(1), 1);
+  EXPECT_EQ(ExitCodeForStatus(28), 28);
+  EXPECT_EQ(ExitCodeForStatus(255), 255);
+  EXPECT_EQ(ExitCodeForStatus(256), 1);  // would read as 0
+  EXPECT_EQ(ExitCodeForStatus(0), 1);
+  EXPECT_EQ(ExitCodeForStatus(-1), 1);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "screen/cp437.h"
+#include "screen/exit_codes.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/inline/inline_signals.h"
 #include "screen/platform/pc_bios.h"
@@ -65,9 +66,6 @@ std::string PlainPicture(const ScreenBuffer& screen, int cursorRow, bool utf8) {
   for (std::size_t i = 0; i < keep; ++i) out += lines[i] + "\n";
   return out;
 }
-
-// An exit code for an errno value: the value where it fits, otherwise 1.
-int ExitCodeForErrno(int status) { return status >= 1 && status <= 255 ? status : 1; }
 
 class InlinePlatform : public Platform {
  public:
@@ -219,7 +217,7 @@ void InlinePlatform::WriteFrame(std::string_view bytes) {
 void InlinePlatform::Fail(int status) {
   const std::string name = options_.programName.empty() ? "error" : options_.programName;
   std::fprintf(stderr, "%s: cannot write the screen: %s\n", name.c_str(), std::strerror(status));
-  throw ProgramExit{ExitCodeForErrno(status), false};
+  throw ProgramExit{ExitCodeForStatus(status), false};
 }
 
 void InlinePlatform::ShowFrame() {

@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "screen/platform/signal_exit.h"
+
 namespace dv {
 
 namespace {
@@ -87,14 +89,6 @@ bool InlineSignals::SleepUntil(std::int64_t deadlineNs) const {
 
 // SIGTSTP with its default action, not SIGSTOP: the system drops it where no shell could
 // continue the process (an orphaned process group), which would otherwise stay stopped for good.
-void InlineSignals::StopSelf() {
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction watching {};
-  sigaction(SIGTSTP, &stop, &watching);
-  ::kill(::getpid(), SIGTSTP);  // acted on before kill returns
-  sigaction(SIGTSTP, &watching, nullptr);
-}
+void InlineSignals::StopSelf() { StopWithSuspendKeyAction(::getpid()); }
 
 }  // namespace dv

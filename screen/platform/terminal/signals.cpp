@@ -1,5 +1,6 @@
-// The signal handlers and their wake-up pipe. The only mutable state at namespace scope in the
-// programs lives here, because a signal handler can reach nothing else.
+// The signal handlers and their wake-up pipe. The terminal platform's mutable state at namespace
+// scope lives here, because a signal handler can reach nothing else; the inline platform's signal
+// flags are in inline_signals.cpp.
 #include "screen/platform/terminal/signals.h"
 
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 
 #include <array>
 #include <cerrno>
+
+#include "screen/platform/signal_exit.h"
 
 namespace dv {
 
@@ -92,15 +95,7 @@ SignalWatch::~SignalWatch() {
   gWakeRead = gWakeWrite = -1;
 }
 
-void SignalWatch::StopProcessGroup() {
-  struct sigaction stop {};
-  stop.sa_handler = SIG_DFL;
-  sigemptyset(&stop.sa_mask);
-  struct sigaction watching {};
-  ::sigaction(SIGTSTP, &stop, &watching);
-  ::kill(0, SIGTSTP);  // delivered, and acted on, before kill returns
-  ::sigaction(SIGTSTP, &watching, nullptr);
-}
+void SignalWatch::StopProcessGroup() { StopWithSuspendKeyAction(0); }
 
 int SignalWatch::WakeFd() const { return gWakeRead; }
 
