@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build/fuzz and runs each one.
 #   scripts/fuzz.sh SECONDS        run every target for SECONDS seconds
-#   scripts/fuzz.sh --smoke        run every target over its seed corpus plus a few seconds,
-#                                  skipping quietly when clang is not installed
+#   scripts/fuzz.sh --smoke        run every target for a fixed number of executions
+#                                  (FUZZ_SMOKE_RUNS, default 3000) from its seed corpus, a few
+#                                  seconds each; skipped quietly when clang is not installed
 # New inputs go to build/fuzz/corpus/NAME; the seed corpus in fuzz/corpus/NAME is only read.
 set -euo pipefail
 shopt -s nullglob
@@ -20,17 +21,17 @@ cmake -S . -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER
   -DDOCVIEW_FUZZ=ON -DDOCVIEW_TESTS=OFF >/dev/null
 cmake --build "$fuzz_dir" -j "$jobs"
 
-seconds=$mode
-[ "$mode" = --smoke ] && seconds=${FUZZ_SMOKE_SECONDS:-4}
+limit=(-max_total_time="$mode")
+[ "$mode" = --smoke ] && limit=(-runs="${FUZZ_SMOKE_RUNS:-3000}")
 status=0
 for target in fuzz/*_fuzz.cpp; do
   name=$(basename "$target" _fuzz.cpp)
   seeds=fuzz/corpus/$name
   work=$fuzz_dir/corpus/$name
   mkdir -p "$work" "$seeds"
-  echo "fuzz: $name for ${seconds}s"
+  echo "fuzz: $name (${limit[*]})"
   # Leaks are not this run's concern (the sanitizer build of the tests checks them).
-  if ! ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" -max_total_time="$seconds" \
+  if ! ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" "${limit[@]}" \
       -print_final_stats=1 -artifact_prefix="$fuzz_dir/$name-" "$work" "$seeds" \
       >"$fuzz_dir/$name.log" 2>&1; then
     echo "fuzz: $name FAILED, see $fuzz_dir/$name.log" >&2
