@@ -55,7 +55,8 @@ TEST_F(DocviewPresenter, ABurstOfKeysGivesOneFinalFrame) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
-// Esc: the cleared screen and the terminal given back in a few bytes.
+// Esc: the terminal given back in a few bytes. The alternate screen is left as it is, since
+// leaving it shows the user's screen again: no erase of it, no colours for it.
 TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   PtyTerminal t(program_, {}, Options());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
@@ -63,7 +64,10 @@ TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   const std::size_t before = t.Output().size();
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
-  EXPECT_LT(t.Output().size() - before, 160u);
+  const std::string quit = t.Output().substr(before);
+  EXPECT_LT(quit.size(), 64u) << quit.size();
+  EXPECT_EQ(quit.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(quit.find("48;5;"), std::string::npos);
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());
 }

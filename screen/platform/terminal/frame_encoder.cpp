@@ -85,9 +85,9 @@ void FrameEncoder::Invalidate() {
   visible_ = -1;
 }
 
-std::string FrameEncoder::Leave() {
+std::string FrameEncoder::Leave(bool resetPen) {
   std::string out;
-  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  if (resetPen && (!penKnown_ || !(pen_ == CellLook{}))) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {

@@ -57,8 +57,9 @@ class FrameEncoder {
   // Forgets what the terminal shows: the next frame clears it and draws everything.
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
-  // defaults (for leaving or suspending); the cells stay as they are.
-  std::string Leave();
+  // defaults (for leaving or suspending); the cells stay as they are. resetPen false: what
+  // follows restores the colours itself.
+  std::string Leave(bool resetPen = true);
 
   const TerminalCaps& Caps() const { return caps_; }
   const TermFrame& Shown() const { return shown_; }

@@ -124,7 +124,10 @@ std::string Presenter::Start() {
 
 std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
-  if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
+  if (last && LeavesAlternateScreen()) {
+    // Leaving the alternate screen brings the user's screen back at once: the last frame would
+    // never be seen.
+  } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
     TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
@@ -138,8 +141,16 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   return out;
 }
 
+bool Presenter::LeavesAlternateScreen() const {
+  return options_.alternateScreen && !Caps().smcup.empty() && !Caps().rmcup.empty();
+}
+
 std::string Presenter::Stop() {
-  std::string out = encoder_.Leave();
+  // Mode 1049 restores the cursor saved on entry, its colours and attributes with it, so the
+  // pen needs no reset of its own there.
+  const bool restoresPen =
+      LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
+  std::string out = encoder_.Leave(!restoresPen);
   if (options_.alternateScreen && started_) {
     out += Caps().rmcup;
     out += kRestoreModes;

@@ -45,7 +45,7 @@ class Presenter {
   std::string Start();
   // The bytes that show the frame on a terminal of the given size (and ring the bell when one
   // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
-  // would put back at once.
+  // would put back at once; on an alternate screen it is not sent at all.
   std::string Show(const Frame& frame, int columns, int rows, bool last = false);
   void RingBell() { bellPending_ = true; }
   // The terminal must be drawn whole with the next frame.
@@ -54,6 +54,9 @@ class Presenter {
   std::string Stop();
 
  private:
+  // Whether Stop leaves an alternate screen, which shows the user's screen again.
+  bool LeavesAlternateScreen() const;
+
   FrameEncoder encoder_;
   PresenterOptions options_;
   ColourDepth depth_;
