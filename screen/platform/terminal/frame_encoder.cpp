@@ -105,9 +105,8 @@ std::string FrameEncoder::Leave(bool resetPen) {
   return out;
 }
 
-std::string FrameEncoder::Encode(const TermFrame& given) {
+std::string FrameEncoder::Encode(TermFrame frame) {
   // Cells compare as the terminal shows them from here on.
-  TermFrame frame = given;
   for (TermCell& cell : frame.cells) cell = Visible(cell);
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
@@ -166,15 +165,16 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   // terminal in that colour followed by the few other cells.
   const TermCell first = frame.cells.front();
   if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
-    std::size_t same = 0;
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-      if (frame.cells[i] == first) ++same;
-      if (!(frame.cells[i] == shown_.cells[i])) ++changed;
-    }
-    if (same * 10 >= frame.cells.size() * 9 &&
-        changed > static_cast<std::size_t>(2 * frame.columns)) {
-      ClearAll(first, out);
+    // Most frames are far from one blank: the count stops at the first tenth of other cells.
+    const std::size_t allowed = frame.cells.size() / 10;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < frame.cells.size() && other <= allowed; ++i)
+      if (!(frame.cells[i] == first)) ++other;
+    if (other <= allowed) {
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i < frame.cells.size(); ++i)
+        if (!(frame.cells[i] == shown_.cells[i])) ++changed;
+      if (changed > static_cast<std::size_t>(2 * frame.columns)) ClearAll(first, out);
     }
   }
   TryScroll(frame, out);
@@ -296,23 +296,23 @@ void FrameEncoder::ShiftRows(int top, int bottom, int k) {
   const TermCell fill{kUnknownGlyph, CellLook{}};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
-  for (int r = top; r <= bottom; ++r) shownHashKnown_[static_cast<std::size_t>(r)] = 0;
+  // A row that moves keeps its hash; a row brought in is not known.
+  auto move = [&](int to, int from) {
+    const auto t = static_cast<std::size_t>(to);
+    if (from < top || from > bottom) {
+      std::fill(row(to), row(to) + cols, fill);
+      shownHashKnown_[t] = 0;
+      return;
+    }
+    const auto f = static_cast<std::size_t>(from);
+    std::copy(row(from), row(from) + cols, row(to));
+    shownHash_[t] = shownHash_[f];
+    shownHashKnown_[t] = shownHashKnown_[f];
+  };
   if (k > 0) {
-    for (int r = top; r <= bottom; ++r) {
-      if (r + k <= bottom) {
-        std::copy(row(r + k), row(r + k) + cols, row(r));
-      } else {
-        std::fill(row(r), row(r) + cols, fill);
-      }
-    }
+    for (int r = top; r <= bottom; ++r) move(r, r + k);
   } else {
-    for (int r = bottom; r >= top; --r) {
-      if (r + k >= top) {
-        std::copy(row(r + k), row(r + k) + cols, row(r));
-      } else {
-        std::fill(row(r), row(r) + cols, fill);
-      }
-    }
+    for (int r = bottom; r >= top; --r) move(r, r + k);
   }
 }
 

@@ -53,7 +53,7 @@ class FrameEncoder {
   FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole = true);
 
   // The bytes that turn what the terminal shows into the frame; the model then shows it.
-  std::string Encode(const TermFrame& frame);
+  std::string Encode(TermFrame frame);
   // Forgets what the terminal shows: the next frame clears it and draws everything.
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's

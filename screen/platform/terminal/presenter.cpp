@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "screen/cp437.h"
 #include "screen/platform/terminal/terminal_text.h"
@@ -132,7 +133,7 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   } else {
     TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
     if (last) laidOut.cursorStyle = 0;
-    out = encoder_.Encode(laidOut);
+    out = encoder_.Encode(std::move(laidOut));
   }
   if (bellPending_) {
     out += Caps().bel.empty() ? std::string("\a") : Caps().bel;
