@@ -84,6 +84,12 @@ class Emulator {
   bool visible_ = true;
 };
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 CellLook Colours(int fg, int bg) {
   CellLook l;
   l.fg = fg;
@@ -246,8 +252,15 @@ TEST(FrameEncoder, OneLineDownIsAScrollOfTheBodyAndOneNewRow) {
   EXPECT_EQ(second.find("\x1b[2;24r"), std::string::npos) << "the region stays set";
   EXPECT_NE(second.find('\n'), std::string::npos) << "a scroll, not a redraw";
   EXPECT_LT(second.size(), 110u) << second.size();
+  // The pen takes the body's colour before the scroll, so the row comes in blank in it: no
+  // erase to its end, and one change of colours between the body row and the status bar.
+  EXPECT_EQ(second.find("\x1b[K"), std::string::npos) << second;
+  EXPECT_EQ(Count(second, "48;5;"), 1u) << second;
+  const std::string third = enc.Encode(ReaderFrame(80, 25, 4, 256));
+  EXPECT_EQ(third.find("\x1b[K"), std::string::npos) << third;
+  EXPECT_EQ(Count(third, "48;5;"), 1u) << third;
   // Twenty rows down at once: the same scroll of the body, twenty rows drawn.
-  const std::string page = enc.Encode(ReaderFrame(80, 25, 23, 256));
+  const std::string page = enc.Encode(ReaderFrame(80, 25, 24, 256));
   EXPECT_NE(page.find("\x1b[20S"), std::string::npos);
 }
 

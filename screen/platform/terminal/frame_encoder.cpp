@@ -177,11 +177,36 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
       if (changed > static_cast<std::size_t>(2 * frame.columns)) ClearAll(first, out);
     }
   }
-  TryScroll(frame, out);
   // Rows whose first change is in the pen's colours go first: the pen then changes once less
   // (a line down draws the status bar and the new body row in turn, in either order).
+  std::vector<char> drawn(static_cast<std::size_t>(frame.rows), 0);
+  auto startsInPen = [&](int r) {
+    int c = 0;
+    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
+    return c < frame.columns && penKnown_ && frame.At(c, r).look == pen_;
+  };
+  const int scroll = FindScroll(frame);
+  if (scroll != 0) {
+    // Rows outside the body are drawn before the scroll where they need the pen as it is, so
+    // that the pen may then take the colour the rows brought in are blank in.
+    for (int r = 0; r < frame.rows; ++r) {
+      if (r >= frame.scrollTop && r <= frame.scrollBottom) continue;
+      if (startsInPen(r)) {
+        DrawRow(frame, r, out);
+        drawn[static_cast<std::size_t>(r)] = 1;
+      }
+    }
+    if (caps_.bce) {
+      // A terminal that erases in colour fills the rows a scroll brings in with the pen's.
+      const int incoming = scroll > 0 ? frame.scrollBottom - scroll + 1 : frame.scrollTop;
+      const TermCell& tail = frame.At(frame.columns - 1, incoming);
+      if (CanErase(tail)) SetPen(tail.look, out);
+    }
+    ScrollBody(frame.scrollTop, frame.scrollBottom, scroll, out);
+  }
   std::vector<int> later;
   for (int r = 0; r < frame.rows; ++r) {
+    if (drawn[static_cast<std::size_t>(r)]) continue;
     int c = 0;
     while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
     if (c == frame.columns) continue;
@@ -226,7 +251,11 @@ void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
 // An erase fills with the pen's background where the terminal has bce, else with the default.
 TermCell FrameEncoder::EraseCell() const {
   TermCell c;
-  if (caps_.bce && penKnown_) c.look = pen_;
+  if (caps_.bce && penKnown_) {
+    // The colours only: the erased cells take none of the pen's attributes.
+    c.look.fg = pen_.fg;
+    c.look.bg = pen_.bg;
+  }
   return c;
 }
 
@@ -246,14 +275,14 @@ std::uint64_t FrameEncoder::ShownRowHash(int row) {
   return shownHash_[r];
 }
 
-bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
+int FrameEncoder::FindScroll(const TermFrame& frame) {
   const int top = frame.scrollTop;
   const int bottom = frame.scrollBottom;
-  if (top < 0 || bottom <= top || bottom >= frame.rows) return false;
+  if (top < 0 || bottom <= top || bottom >= frame.rows) return 0;
   const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
   const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
                        (!caps_.il.empty() || !caps_.il1.empty());
-  if (!byRegion && !byLines) return false;
+  if (!byRegion && !byLines) return 0;
   const int n = bottom - top + 1;
   std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -287,13 +316,14 @@ bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
       }
     }
   }
-  if (best == 0 || bestMatches < still + 2) return false;
-  ScrollBody(top, bottom, best, out);
-  return true;
+  if (best == 0 || bestMatches < still + 2) return 0;
+  return best;
 }
 
 void FrameEncoder::ShiftRows(int top, int bottom, int k) {
-  const TermCell fill{kUnknownGlyph, CellLook{}};
+  // Rows brought in are blank in the pen's colours where the terminal erases in colour (the
+  // pen is known whenever a scroll is sent); elsewhere they are not known.
+  const TermCell fill = caps_.bce && penKnown_ ? EraseCell() : TermCell{kUnknownGlyph, CellLook{}};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
   // A row that moves keeps its hash; a row brought in is not known.

@@ -68,7 +68,7 @@ class FrameEncoder {
   void Paint(const TermFrame& frame, std::string& out);
   void ClearAll(const TermCell& blank, std::string& out);
   TermCell CommonBlank(const TermFrame& frame) const;
-  bool TryScroll(const TermFrame& frame, std::string& out);
+  int FindScroll(const TermFrame& frame);  // rows the body moves up (< 0: down); 0 none
   void ScrollBody(int top, int bottom, int k, std::string& out);
   void DrawRow(const TermFrame& frame, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
