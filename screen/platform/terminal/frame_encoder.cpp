@@ -3,6 +3,7 @@
 #include "screen/platform/terminal/frame_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -48,13 +49,14 @@ std::string ColourParam(int base, int n) {
 
 std::uint64_t RowHash(const TermFrame& f, int r) {
   std::uint64_t h = 1469598103934665603ull;
-  for (int c = 0; c < f.columns; ++c) {
-    const TermCell& cell = f.At(c, r);
-    const std::uint64_t flags = static_cast<std::uint64_t>(
-        cell.look.bold | cell.look.underline << 1 | cell.look.reverse << 2 | cell.look.blink << 3);
-    const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
-                              (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
-                              (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^ (flags << 40);
+  const TermCell* cell = &f.cells[static_cast<std::size_t>(r * f.columns)];
+  for (int c = 0; c < f.columns; ++c, ++cell) {
+    std::uint32_t flags = 0;  // bold, underline, reverse and blink, a byte each
+    std::memcpy(&flags, &cell->look.bold, sizeof flags);
+    const std::uint64_t key = static_cast<std::uint64_t>(cell->glyph) ^
+                              (static_cast<std::uint64_t>(cell->look.fg + 2) << 21) ^
+                              (static_cast<std::uint64_t>(cell->look.bg + 2) << 30) ^
+                              (static_cast<std::uint64_t>(flags) << 39);
     h = (h ^ key) * 1099511628211ull;
   }
   return h;
@@ -91,7 +93,7 @@ std::string FrameEncoder::Leave(bool resetPen) {
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    out += ExpandCap(caps_.csr, 0, shown_.rows - 1);
+    out += Expand(caps_.csr, 0, shown_.rows - 1);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
@@ -107,7 +109,12 @@ std::string FrameEncoder::Leave(bool resetPen) {
 
 std::string FrameEncoder::Encode(TermFrame frame) {
   // Cells compare as the terminal shows them from here on.
-  for (TermCell& cell : frame.cells) cell = Visible(cell);
+  for (TermCell& cell : frame.cells) {
+    if (cell.look.blank) {
+      cell.glyph = U' ';
+      cell.look.blank = false;
+    }
+  }
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
     // The colours are put back first, so that the clear is in the terminal's own colours; a
@@ -116,7 +123,7 @@ std::string FrameEncoder::Encode(TermFrame frame) {
       out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && regionTop_ >= 0) out += ExpandCap(caps_.csr, 0, frame.rows - 1);
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += Expand(caps_.csr, 0, frame.rows - 1);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
@@ -145,7 +152,7 @@ std::string FrameEncoder::Encode(TermFrame frame) {
   if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
     if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
-      out += frame.cursorStyle == 0 ? caps_.se : ExpandCap(caps_.ss, frame.cursorStyle);
+      out += frame.cursorStyle == 0 ? caps_.se : Expand(caps_.ss, frame.cursorStyle);
       style_ = frame.cursorStyle;
     }
     if (visible_ != 1) out += caps_.cnorm;
@@ -266,6 +273,15 @@ bool FrameEncoder::CanErase(const TermCell& blank) const {
   return v == TermCell{};
 }
 
+const std::string& FrameEncoder::Expand(const std::string& cap, int p1, int p2) const {
+  // Every capability is a member of caps_: its place in caps_ names it, in a copy as well.
+  const ExpansionKey key{reinterpret_cast<const char*>(&cap) - reinterpret_cast<const char*>(&caps_),
+                         p1, p2};
+  auto it = expansions_.find(key);
+  if (it == expansions_.end()) it = expansions_.emplace(key, ExpandCap(cap, p1, p2)).first;
+  return it->second;
+}
+
 std::uint64_t FrameEncoder::ShownRowHash(int row) {
   const auto r = static_cast<std::size_t>(row);
   if (!shownHashKnown_[r]) {
@@ -351,7 +367,7 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   const int count = k > 0 ? k : -k;
   if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
     if (regionTop_ != top || regionBottom_ != bottom) {
-      out += ExpandCap(caps_.csr, top, bottom);
+      out += Expand(caps_.csr, top, bottom);
       regionTop_ = top;
       regionBottom_ = bottom;
       cursorColumn_ = cursorRow_ = -1;  // the region's change homes the cursor
@@ -359,12 +375,12 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
     const int column = cursorColumn_ >= 0 ? cursorColumn_ : 0;
     if (k > 0) {
       MoveTo(column, bottom, out);
-      out += count > 1 && !caps_.indn.empty() ? ExpandCap(caps_.indn, count)
+      out += count > 1 && !caps_.indn.empty() ? Expand(caps_.indn, count)
                                               : Repeat(caps_.ind, count);
       if (newlineReturns_ && caps_.ind == "\n") cursorColumn_ = 0;
     } else {
       MoveTo(column, top, out);
-      out += count > 1 && !caps_.rin.empty() ? ExpandCap(caps_.rin, count)
+      out += count > 1 && !caps_.rin.empty() ? Expand(caps_.rin, count)
                                              : Repeat(caps_.ri, count);
     }
     ShiftRows(top, bottom, k);
@@ -372,7 +388,7 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   }
   // Without a region: lines deleted at one end and inserted at the other keep what lies below.
   auto lines = [&](const std::string& many, const std::string& one) {
-    return !many.empty() && (count > 1 || one.empty()) ? ExpandCap(many, count)
+    return !many.empty() && (count > 1 || one.empty()) ? Expand(many, count)
                                                         : Repeat(one, count);
   };
   const int lowStart = bottom - count + 1;
@@ -423,7 +439,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         const int savedColumn = cursorColumn_, savedRow = cursorRow_;
         cursorColumn_ = c;
         cursorRow_ = row;
-        const std::size_t cost = ExpandCap(caps_.ech, run - c).size() + CheapestMove(run, row).size();
+        const std::size_t cost = Expand(caps_.ech, run - c).size() + CheapestMove(run, row).size();
         cursorColumn_ = savedColumn;
         cursorRow_ = savedRow;
         erase = cost < static_cast<std::size_t>(run - c);
@@ -431,7 +447,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       if (erase) {
         MoveTo(c, row, out);
         SetPen(want.look, out);
-        out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
+        out += tail ? caps_.el : Expand(caps_.ech, run - c);
         const TermCell fill = EraseCell();
         for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
         shownHashKnown_[static_cast<std::size_t>(row)] = 0;
@@ -482,7 +498,7 @@ void FrameEncoder::MoveTo(int column, int row, std::string& out) {
 }
 
 std::string FrameEncoder::CheapestMove(int column, int row) const {
-  std::string best = ExpandCap(caps_.cup, row, column);
+  std::string best = Expand(caps_.cup, row, column);
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
@@ -502,12 +518,12 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
     const bool crosses = cursorRow_ <= margin && row > margin;
     if (d <= kMaxRepeatMove && caps_.cud1 == "\n" && !crosses && cursorRow_ != margin)
       verticals.push_back({Repeat("\n", d), newlineReturns_ ? 0 : cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
   } else {
     if (-d <= kMaxRepeatMove && !caps_.cuu1.empty())
       verticals.push_back({Repeat(caps_.cuu1, -d), cursorColumn_});
-    if (!caps_.cuu.empty()) verticals.push_back({ExpandCap(caps_.cuu, -d), cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+    if (!caps_.cuu.empty()) verticals.push_back({Expand(caps_.cuu, -d), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
   }
   for (const Step& v : verticals) {
     const int from = v.column;
@@ -515,18 +531,18 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
       consider(v.bytes);
       continue;
     }
-    if (!caps_.hpa.empty()) consider(v.bytes + ExpandCap(caps_.hpa, column));
+    if (!caps_.hpa.empty()) consider(v.bytes + Expand(caps_.hpa, column));
     if (!caps_.cr.empty()) {
       if (column == 0) {
         consider(v.bytes + caps_.cr);
       } else if (!caps_.cuf.empty()) {
         consider(v.bytes + caps_.cr +
-                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : ExpandCap(caps_.cuf, column)));
+                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : Expand(caps_.cuf, column)));
       }
     }
     if (from < 0) continue;
     if (column > from) {
-      if (!caps_.cuf.empty()) consider(v.bytes + ExpandCap(caps_.cuf, column - from));
+      if (!caps_.cuf.empty()) consider(v.bytes + Expand(caps_.cuf, column - from));
       if (!caps_.cuf1.empty() && column - from <= kMaxRepeatMove)
         consider(v.bytes + Repeat(caps_.cuf1, column - from));
     } else if (!caps_.cub1.empty() && from - column <= kMaxRepeatMove) {
@@ -563,8 +579,8 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (on(want.underline, pen_.underline)) out += caps_.smul;
     if (on(want.blink, pen_.blink)) out += caps_.blink;
     if (on(want.reverse, pen_.reverse)) out += caps_.rev;
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ExpandCap(caps_.setaf, want.fg);
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ExpandCap(caps_.setab, want.bg);
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += Expand(caps_.setaf, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += Expand(caps_.setab, want.bg);
   }
   pen_ = want;
   penKnown_ = true;

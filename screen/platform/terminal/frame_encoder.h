@@ -3,8 +3,10 @@
 // to a new frame. It does no I/O; the platforms write what it gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "screen/platform/terminal/cell_look.h"
@@ -80,8 +82,23 @@ class FrameEncoder {
   void ShiftRows(int top, int bottom, int k);  // k > 0: up
 
   std::uint64_t ShownRowHash(int row);
+  // A capability of caps_ with its parameters, expanded once and kept.
+  const std::string& Expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
+
+  struct ExpansionKey {
+    std::ptrdiff_t cap;  // the capability's offset in TerminalCaps
+    int p1, p2;
+    bool operator==(const ExpansionKey&) const = default;
+  };
+  struct ExpansionHash {
+    std::size_t operator()(const ExpansionKey& k) const {
+      return static_cast<std::size_t>(k.cap) << 32 ^ static_cast<std::size_t>(k.p1) << 16 ^
+             static_cast<std::size_t>(k.p2);
+    }
+  };
 
   TerminalCaps caps_;
+  mutable std::unordered_map<ExpansionKey, std::string, ExpansionHash> expansions_;
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;

@@ -62,26 +62,30 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
   // Each of the 256 glyphs and attributes is worked out once per frame at most.
   std::array<char32_t, 256> glyphs{};
   std::array<bool, 256> glyphKnown{};
-  std::array<CellLook, 256> looks{};
+  std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
+  std::array<bool, 256> hidden{};
   std::array<bool, 256> lookKnown{};
+  const int shownColumns = std::min(kScreenColumns, f.columns - left);
   for (int r = firstRow; r <= kScreenRows; ++r) {
     const int tr = top + r - firstRow;
     if (tr >= f.rows) break;
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const int tc = left + c - 1;
-      if (tc >= f.columns) break;
-      const ScreenCell cell = frame.screen.At(c, r);
+    const ScreenCell* from = &frame.screen.At(1, r);  // a screen row's cells lie side by side
+    TermCell* to = &f.At(left, tr);
+    for (int c = 0; c < shownColumns; ++c) {
+      const ScreenCell cell = from[c];
       if (!lookKnown[cell.attr]) {
-        looks[cell.attr] = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        CellLook look = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        hidden[cell.attr] = look.blank;
+        look.blank = false;
+        looks[cell.attr] = look;
         lookKnown[cell.attr] = true;
       }
       if (!glyphKnown[cell.ch]) {
         glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
         glyphKnown[cell.ch] = true;
       }
-      TermCell& out = f.At(tc, tr);
-      out.look = looks[cell.attr];
-      out.glyph = out.look.blank ? U' ' : glyphs[cell.ch];
+      to[c].look = looks[cell.attr];
+      to[c].glyph = hidden[cell.attr] ? U' ' : glyphs[cell.ch];
     }
   }
   f.cursorVisible = frame.cursorVisible && frame.cursorRow >= firstRow;
