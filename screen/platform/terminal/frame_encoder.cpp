@@ -273,6 +273,18 @@ bool FrameEncoder::CanErase(const TermCell& blank) const {
   return v == TermCell{};
 }
 
+std::size_t FrameEncoder::ShortestMove() const {
+  if (shortestMove_ == 0) {
+    std::size_t n = Expand(caps_.cup, 0, 0).size();
+    for (const std::string* s : {&caps_.cuf1, &caps_.cuf, &caps_.hpa}) {
+      const std::string& bytes = s == &caps_.cuf1 ? caps_.cuf1 : Expand(*s, s == &caps_.cuf ? 1 : 0);
+      if (!bytes.empty()) n = std::min(n, bytes.size());
+    }
+    shortestMove_ = std::max<std::size_t>(n, 1);
+  }
+  return shortestMove_;
+}
+
 const std::string& FrameEncoder::Expand(const std::string& cap, int p1, int p2) const {
   // Every capability is a member of caps_: its place in caps_ names it, in a copy as well.
   const ExpansionKey key{reinterpret_cast<const char*>(&cap) - reinterpret_cast<const char*>(&caps_),
@@ -465,7 +477,8 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         fits = penKnown_ && g == TermCell{g.glyph, pen_};
         AppendUtf8(gap, g.glyph);
       }
-      if (fits && gap.size() <= CheapestMove(c, row).size()) {
+      // A gap no longer than the shortest move there is needs no search for the move.
+      if (fits && (gap.size() <= ShortestMove() || gap.size() <= CheapestMove(c, row).size())) {
         out += gap;
         cursorColumn_ = c;
       }

@@ -82,6 +82,8 @@ class FrameEncoder {
   void ShiftRows(int top, int bottom, int k);  // k > 0: up
 
   std::uint64_t ShownRowHash(int row);
+  // The fewest bytes any move to the right on a row takes.
+  std::size_t ShortestMove() const;
   // A capability of caps_ with its parameters, expanded once and kept.
   const std::string& Expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
 
@@ -99,6 +101,7 @@ class FrameEncoder {
 
   TerminalCaps caps_;
   mutable std::unordered_map<ExpansionKey, std::string, ExpansionHash> expansions_;
+  mutable std::size_t shortestMove_ = 0;  // 0: not worked out yet
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;
