@@ -107,14 +107,16 @@ std::string FrameEncoder::Leave(bool resetPen) {
   return out;
 }
 
-std::string FrameEncoder::Encode(TermFrame frame) {
-  // Cells compare as the terminal shows them from here on.
-  for (TermCell& cell : frame.cells) {
-    if (cell.look.blank) {
-      cell.glyph = U' ';
-      cell.look.blank = false;
-    }
+std::string FrameEncoder::Encode(const TermFrame& given) {
+  // Cells compare as the terminal shows them from here on: a frame with hidden text is copied
+  // with blanks in its place.
+  const bool hidden = std::any_of(given.cells.begin(), given.cells.end(),
+                                  [](const TermCell& cell) { return cell.look.blank; });
+  if (hidden) {
+    visibleCopy_ = given;
+    for (TermCell& cell : visibleCopy_.cells) cell = Visible(cell);
   }
+  const TermFrame& frame = hidden ? visibleCopy_ : given;
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
     // The colours are put back first, so that the clear is in the terminal's own colours; a

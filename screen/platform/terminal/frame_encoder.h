@@ -55,7 +55,7 @@ class FrameEncoder {
   FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole = true);
 
   // The bytes that turn what the terminal shows into the frame; the model then shows it.
-  std::string Encode(TermFrame frame);
+  std::string Encode(const TermFrame& frame);
   // Forgets what the terminal shows: the next frame clears it and draws everything.
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
@@ -106,6 +106,7 @@ class FrameEncoder {
   bool newlineReturns_;
   bool clearWhole_;
   TermFrame shown_;
+  TermFrame visibleCopy_;  // a frame with hidden text as the terminal shows it
   std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
   std::vector<char> shownHashKnown_;
   bool known_ = false;

@@ -47,9 +47,10 @@ TermFrame TooSmallNotice(int columns, int rows) {
   return f;
 }
 
-TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
-                       ColourDepth depth, int columns, int rows) {
-  TermFrame f = TermFrame::Blank(std::max(columns, 1), std::max(rows, 1));
+void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
+                  int columns, int rows, TermFrame& f) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
   const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
   int firstRow = 1;  // the screen row on the terminal's top
   int left = 0;
@@ -58,6 +59,16 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
     if (rows < kScreenRows) firstRow = 2;
     left = std::max(0, (columns - kScreenColumns) / 2);
     top = std::max(0, (rows - kScreenRows) / 2);
+  }
+  // Where the screen covers the whole terminal every cell is written below: the last frame's
+  // cells need no clearing first.
+  const bool covered = left == 0 && top == 0 && columns <= kScreenColumns &&
+                       rows <= kScreenRows - firstRow + 1;
+  if (!covered || f.columns != columns || f.rows != rows) {
+    f = TermFrame::Blank(columns, rows);
+  } else {
+    f.title.clear();
+    f.scrollTop = f.scrollBottom = -1;
   }
   // Each of the 256 glyphs and attributes is worked out once per frame at most.
   std::array<char32_t, 256> glyphs{};
@@ -107,7 +118,6 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
       for (std::size_t i = lead; i < title.size(); ++i) AppendUtf8(f.title, title[i]);
     }
   }
-  return f;
 }
 
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
@@ -135,9 +145,9 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
-    TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
-    if (last) laidOut.cursorStyle = 0;
-    out = encoder_.Encode(std::move(laidOut));
+    LayOutScreen(frame, options_, depth_, columns, rows, layout_);
+    if (last) layout_.cursorStyle = 0;
+    out = encoder_.Encode(layout_);
   }
   if (bellPending_) {
     out += Caps().bel.empty() ? std::string("\a") : Caps().bel;

@@ -25,9 +25,10 @@ struct PresenterOptions {
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
 // The 80x25 screen laid out on a terminal: centred on a larger one, rows 2..25 with the title
-// as the window's on 24 rows; inline from the top-left corner, cut to the terminal.
-TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
-                       ColourDepth depth, int columns, int rows);
+// as the window's on 24 rows; inline from the top-left corner, cut to the terminal. Into a
+// frame of the last layout, whose storage it keeps where the size stays.
+void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
+                  int columns, int rows, TermFrame& into);
 
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
@@ -58,6 +59,7 @@ class Presenter {
   bool LeavesAlternateScreen() const;
 
   FrameEncoder encoder_;
+  TermFrame layout_;  // the last frame laid out, kept for its storage
   PresenterOptions options_;
   ColourDepth depth_;
   bool bellPending_ = false;
