@@ -331,6 +331,18 @@ TEST(FrameEncoder, LeavingResetsTheRegionThePenAndTheCursorShape) {
   EXPECT_EQ(enc.Leave(), "") << "nothing more to put back";
 }
 
+// Body rows of long text leave a few blanks each: still the clear is made in their colour,
+// so that no body row needs an erase of its end.
+TEST(FrameEncoder, TheFirstClearIsInTheColourOfTheCommonestBlank) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  TermFrame f = ReaderFrame(80, 25, 1, 256);
+  for (int r = 1; r < 24; ++r)
+    for (int c = 0; c < 70; ++c) f.At(c, r).glyph = U'a' + static_cast<char32_t>((r + c) % 26);
+  const std::string out = enc.Encode(f);
+  EXPECT_NE(out.find("\x1b[38;5;231;48;5;19m\x1b[H\x1b[2J"), std::string::npos) << out;
+  EXPECT_LE(Count(out, "\x1b[K"), 2u) << "only the title and status rows";
+}
+
 TEST(FrameEncoder, AScreenOfOneBlankIsAnEraseInItsColour) {
   FrameEncoder enc(EcmaCaps(256), true, false);
   enc.Encode(ReaderFrame(80, 25, 1, 256));

@@ -245,7 +245,12 @@ TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
   std::size_t bestCount = 0;
   for (const auto& [cell, n] : counts)
     if (n > bestCount) best = cell, bestCount = n;
-  return bestCount * 5 >= frame.cells.size() * 2 ? best : TermCell{};
+  // On a screen of the program's own a row's worth of blanks pays for the colour change the
+  // clear takes (the text in that colour would need it anyway); in the terminal's own screen
+  // the clear stays in the default colours unless the frame is mostly that blank.
+  const bool enough = clearWhole_ ? bestCount >= static_cast<std::size_t>(frame.columns)
+                                  : bestCount * 5 >= frame.cells.size() * 2;
+  return enough ? best : TermCell{};
 }
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
