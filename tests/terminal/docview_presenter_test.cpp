@@ -55,7 +55,30 @@ TEST_F(DocviewPresenter, ABurstOfKeysGivesOneFinalFrame) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
-// Esc: the cleared screen and the terminal given back in a few bytes.
+// On a slow line a frame waits until the line has carried the one before, reading keys
+// meanwhile: Down keys typed one by one while the first page is still on its way end in one
+// scroll of all their rows. A fast line draws each key's frame at once.
+TEST_F(DocviewPresenter, OnASlowLineKeysTypedWhileTheLineIsBusyAreDrawnTogether) {
+  for (const int baud : {9600, 0}) {
+    PtyOptions o = Options();
+    o.baud = baud;
+    PtyTerminal t(program_, {}, o);
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
+    const std::size_t before = t.Output().size();
+    for (int i = 0; i < 6; ++i) {
+      t.Send("\x1b[B");
+      t.WaitQuiet(std::chrono::milliseconds(40));
+    }
+    ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 29); })) << t.ScreenText();
+    const std::string moves = t.Output().substr(before);
+    EXPECT_EQ(moves.find("\x1b[6S") != std::string::npos, baud != 0) << "baud " << baud;
+    t.Send("\x1b");
+    EXPECT_EQ(t.WaitExit(), 0);
+  }
+}
+
+// Esc: the terminal given back in a few bytes. The alternate screen is left as it is, since
+// leaving it shows the user's screen again: no erase of it, no colours for it.
 TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   PtyTerminal t(program_, {}, Options());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
@@ -63,7 +86,10 @@ TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   const std::size_t before = t.Output().size();
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
-  EXPECT_LT(t.Output().size() - before, 160u);
+  const std::string quit = t.Output().substr(before);
+  EXPECT_LT(quit.size(), 64u) << quit.size();
+  EXPECT_EQ(quit.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(quit.find("48;5;"), std::string::npos);
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());
 }

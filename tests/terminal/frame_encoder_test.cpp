@@ -84,6 +84,12 @@ class Emulator {
   bool visible_ = true;
 };
 
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 CellLook Colours(int fg, int bg) {
   CellLook l;
   l.fg = fg;
@@ -246,8 +252,15 @@ TEST(FrameEncoder, OneLineDownIsAScrollOfTheBodyAndOneNewRow) {
   EXPECT_EQ(second.find("\x1b[2;24r"), std::string::npos) << "the region stays set";
   EXPECT_NE(second.find('\n'), std::string::npos) << "a scroll, not a redraw";
   EXPECT_LT(second.size(), 110u) << second.size();
+  // The pen takes the body's colour before the scroll, so the row comes in blank in it: no
+  // erase to its end, and one change of colours between the body row and the status bar.
+  EXPECT_EQ(second.find("\x1b[K"), std::string::npos) << second;
+  EXPECT_EQ(Count(second, "48;5;"), 1u) << second;
+  const std::string third = enc.Encode(ReaderFrame(80, 25, 4, 256));
+  EXPECT_EQ(third.find("\x1b[K"), std::string::npos) << third;
+  EXPECT_EQ(Count(third, "48;5;"), 1u) << third;
   // Twenty rows down at once: the same scroll of the body, twenty rows drawn.
-  const std::string page = enc.Encode(ReaderFrame(80, 25, 23, 256));
+  const std::string page = enc.Encode(ReaderFrame(80, 25, 24, 256));
   EXPECT_NE(page.find("\x1b[20S"), std::string::npos);
 }
 
@@ -316,6 +329,18 @@ TEST(FrameEncoder, LeavingResetsTheRegionThePenAndTheCursorShape) {
   EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos);
   EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(enc.Leave(), "") << "nothing more to put back";
+}
+
+// Body rows of long text leave a few blanks each: still the clear is made in their colour,
+// so that no body row needs an erase of its end.
+TEST(FrameEncoder, TheFirstClearIsInTheColourOfTheCommonestBlank) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  TermFrame f = ReaderFrame(80, 25, 1, 256);
+  for (int r = 1; r < 24; ++r)
+    for (int c = 0; c < 70; ++c) f.At(c, r).glyph = U'a' + static_cast<char32_t>((r + c) % 26);
+  const std::string out = enc.Encode(f);
+  EXPECT_NE(out.find("\x1b[38;5;231;48;5;19m\x1b[H\x1b[2J"), std::string::npos) << out;
+  EXPECT_LE(Count(out, "\x1b[K"), 2u) << "only the title and status rows";
 }
 
 TEST(FrameEncoder, AScreenOfOneBlankIsAnEraseInItsColour) {

@@ -2,7 +2,9 @@
 // from the adapter (mono or colour), the meaning of bit 7 and the terminal's colour depth.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace dv {
 
@@ -23,8 +25,15 @@ struct CellLook {
   bool blink = false;
   bool blank = false;  // the character is not shown (invisible attribute)
 
-  bool operator==(const CellLook&) const = default;
+  // The flags compare as one block: the difference engine compares thousands of looks a frame.
+  bool operator==(const CellLook& o) const {
+    return fg == o.fg && bg == o.bg && std::memcmp(&bold, &o.bold, kFlagBytes) == 0;
+  }
+  static constexpr std::size_t kFlagBytes = 5;  // bold to blank, one byte each
 };
+static_assert(offsetof(CellLook, blank) - offsetof(CellLook, bold) == CellLook::kFlagBytes - 1 &&
+                  sizeof(bool) == 1,
+              "the flags of a look lie side by side");
 
 // mono: the attribute as a monochrome display shows it, in the terminal's default colours.
 // Otherwise the PC colours; with brightBackground bit 7 makes backgrounds 8..15, else it makes

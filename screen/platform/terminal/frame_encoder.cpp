@@ -3,6 +3,7 @@
 #include "screen/platform/terminal/frame_encoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -48,13 +49,14 @@ std::string ColourParam(int base, int n) {
 
 std::uint64_t RowHash(const TermFrame& f, int r) {
   std::uint64_t h = 1469598103934665603ull;
-  for (int c = 0; c < f.columns; ++c) {
-    const TermCell& cell = f.At(c, r);
-    const std::uint64_t flags = static_cast<std::uint64_t>(
-        cell.look.bold | cell.look.underline << 1 | cell.look.reverse << 2 | cell.look.blink << 3);
-    const std::uint64_t key = static_cast<std::uint64_t>(cell.glyph) ^
-                              (static_cast<std::uint64_t>(cell.look.fg + 2) << 21) ^
-                              (static_cast<std::uint64_t>(cell.look.bg + 2) << 30) ^ (flags << 40);
+  const TermCell* cell = &f.cells[static_cast<std::size_t>(r * f.columns)];
+  for (int c = 0; c < f.columns; ++c, ++cell) {
+    std::uint32_t flags = 0;  // bold, underline, reverse and blink, a byte each
+    std::memcpy(&flags, &cell->look.bold, sizeof flags);
+    const std::uint64_t key = static_cast<std::uint64_t>(cell->glyph) ^
+                              (static_cast<std::uint64_t>(cell->look.fg + 2) << 21) ^
+                              (static_cast<std::uint64_t>(cell->look.bg + 2) << 30) ^
+                              (static_cast<std::uint64_t>(flags) << 39);
     h = (h ^ key) * 1099511628211ull;
   }
   return h;
@@ -85,13 +87,13 @@ void FrameEncoder::Invalidate() {
   visible_ = -1;
 }
 
-std::string FrameEncoder::Leave() {
+std::string FrameEncoder::Leave(bool resetPen) {
   std::string out;
-  if (!penKnown_ || !(pen_ == CellLook{})) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  if (resetPen && (!penKnown_ || !(pen_ == CellLook{}))) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    out += ExpandCap(caps_.csr, 0, shown_.rows - 1);
+    out += Expand(caps_.csr, 0, shown_.rows - 1);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
@@ -106,9 +108,15 @@ std::string FrameEncoder::Leave() {
 }
 
 std::string FrameEncoder::Encode(const TermFrame& given) {
-  // Cells compare as the terminal shows them from here on.
-  TermFrame frame = given;
-  for (TermCell& cell : frame.cells) cell = Visible(cell);
+  // Cells compare as the terminal shows them from here on: a frame with hidden text is copied
+  // with blanks in its place.
+  const bool hidden = std::any_of(given.cells.begin(), given.cells.end(),
+                                  [](const TermCell& cell) { return cell.look.blank; });
+  if (hidden) {
+    visibleCopy_ = given;
+    for (TermCell& cell : visibleCopy_.cells) cell = Visible(cell);
+  }
+  const TermFrame& frame = hidden ? visibleCopy_ : given;
   std::string out;
   if (!known_ || frame.columns != shown_.columns || frame.rows != shown_.rows) {
     // The colours are put back first, so that the clear is in the terminal's own colours; a
@@ -117,7 +125,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
       out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && regionTop_ >= 0) out += ExpandCap(caps_.csr, 0, frame.rows - 1);
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += Expand(caps_.csr, 0, frame.rows - 1);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
@@ -146,7 +154,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
     if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
-      out += frame.cursorStyle == 0 ? caps_.se : ExpandCap(caps_.ss, frame.cursorStyle);
+      out += frame.cursorStyle == 0 ? caps_.se : Expand(caps_.ss, frame.cursorStyle);
       style_ = frame.cursorStyle;
     }
     if (visible_ != 1) out += caps_.cnorm;
@@ -166,22 +174,48 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   // terminal in that colour followed by the few other cells.
   const TermCell first = frame.cells.front();
   if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
-    std::size_t same = 0;
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < frame.cells.size(); ++i) {
-      if (frame.cells[i] == first) ++same;
-      if (!(frame.cells[i] == shown_.cells[i])) ++changed;
-    }
-    if (same * 10 >= frame.cells.size() * 9 &&
-        changed > static_cast<std::size_t>(2 * frame.columns)) {
-      ClearAll(first, out);
+    // Most frames are far from one blank: the count stops at the first tenth of other cells.
+    const std::size_t allowed = frame.cells.size() / 10;
+    std::size_t other = 0;
+    for (std::size_t i = 0; i < frame.cells.size() && other <= allowed; ++i)
+      if (!(frame.cells[i] == first)) ++other;
+    if (other <= allowed) {
+      std::size_t changed = 0;
+      for (std::size_t i = 0; i < frame.cells.size(); ++i)
+        if (!(frame.cells[i] == shown_.cells[i])) ++changed;
+      if (changed > static_cast<std::size_t>(2 * frame.columns)) ClearAll(first, out);
     }
   }
-  TryScroll(frame, out);
   // Rows whose first change is in the pen's colours go first: the pen then changes once less
   // (a line down draws the status bar and the new body row in turn, in either order).
+  std::vector<char> drawn(static_cast<std::size_t>(frame.rows), 0);
+  auto startsInPen = [&](int r) {
+    int c = 0;
+    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
+    return c < frame.columns && penKnown_ && frame.At(c, r).look == pen_;
+  };
+  const int scroll = FindScroll(frame);
+  if (scroll != 0) {
+    // Rows outside the body are drawn before the scroll where they need the pen as it is, so
+    // that the pen may then take the colour the rows brought in are blank in.
+    for (int r = 0; r < frame.rows; ++r) {
+      if (r >= frame.scrollTop && r <= frame.scrollBottom) continue;
+      if (startsInPen(r)) {
+        DrawRow(frame, r, out);
+        drawn[static_cast<std::size_t>(r)] = 1;
+      }
+    }
+    if (caps_.bce) {
+      // A terminal that erases in colour fills the rows a scroll brings in with the pen's.
+      const int incoming = scroll > 0 ? frame.scrollBottom - scroll + 1 : frame.scrollTop;
+      const TermCell& tail = frame.At(frame.columns - 1, incoming);
+      if (CanErase(tail)) SetPen(tail.look, out);
+    }
+    ScrollBody(frame.scrollTop, frame.scrollBottom, scroll, out);
+  }
   std::vector<int> later;
   for (int r = 0; r < frame.rows; ++r) {
+    if (drawn[static_cast<std::size_t>(r)]) continue;
     int c = 0;
     while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
     if (c == frame.columns) continue;
@@ -211,7 +245,12 @@ TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
   std::size_t bestCount = 0;
   for (const auto& [cell, n] : counts)
     if (n > bestCount) best = cell, bestCount = n;
-  return bestCount * 5 >= frame.cells.size() * 2 ? best : TermCell{};
+  // On a screen of the program's own a row's worth of blanks pays for the colour change the
+  // clear takes (the text in that colour would need it anyway); in the terminal's own screen
+  // the clear stays in the default colours unless the frame is mostly that blank.
+  const bool enough = clearWhole_ ? bestCount >= static_cast<std::size_t>(frame.columns)
+                                  : bestCount * 5 >= frame.cells.size() * 2;
+  return enough ? best : TermCell{};
 }
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
@@ -226,7 +265,11 @@ void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
 // An erase fills with the pen's background where the terminal has bce, else with the default.
 TermCell FrameEncoder::EraseCell() const {
   TermCell c;
-  if (caps_.bce && penKnown_) c.look = pen_;
+  if (caps_.bce && penKnown_) {
+    // The colours only: the erased cells take none of the pen's attributes.
+    c.look.fg = pen_.fg;
+    c.look.bg = pen_.bg;
+  }
   return c;
 }
 
@@ -235,6 +278,27 @@ bool FrameEncoder::CanErase(const TermCell& blank) const {
   if (!IsPlainBlank(v) || v.look.bold || v.look.blink) return false;
   if (caps_.bce) return true;
   return v == TermCell{};
+}
+
+std::size_t FrameEncoder::ShortestMove() const {
+  if (shortestMove_ == 0) {
+    std::size_t n = Expand(caps_.cup, 0, 0).size();
+    for (const std::string* s : {&caps_.cuf1, &caps_.cuf, &caps_.hpa}) {
+      const std::string& bytes = s == &caps_.cuf1 ? caps_.cuf1 : Expand(*s, s == &caps_.cuf ? 1 : 0);
+      if (!bytes.empty()) n = std::min(n, bytes.size());
+    }
+    shortestMove_ = std::max<std::size_t>(n, 1);
+  }
+  return shortestMove_;
+}
+
+const std::string& FrameEncoder::Expand(const std::string& cap, int p1, int p2) const {
+  // Every capability is a member of caps_: its place in caps_ names it, in a copy as well.
+  const ExpansionKey key{reinterpret_cast<const char*>(&cap) - reinterpret_cast<const char*>(&caps_),
+                         p1, p2};
+  auto it = expansions_.find(key);
+  if (it == expansions_.end()) it = expansions_.emplace(key, ExpandCap(cap, p1, p2)).first;
+  return it->second;
 }
 
 std::uint64_t FrameEncoder::ShownRowHash(int row) {
@@ -246,14 +310,14 @@ std::uint64_t FrameEncoder::ShownRowHash(int row) {
   return shownHash_[r];
 }
 
-bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
+int FrameEncoder::FindScroll(const TermFrame& frame) {
   const int top = frame.scrollTop;
   const int bottom = frame.scrollBottom;
-  if (top < 0 || bottom <= top || bottom >= frame.rows) return false;
+  if (top < 0 || bottom <= top || bottom >= frame.rows) return 0;
   const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
   const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
                        (!caps_.il.empty() || !caps_.il1.empty());
-  if (!byRegion && !byLines) return false;
+  if (!byRegion && !byLines) return 0;
   const int n = bottom - top + 1;
   std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
@@ -287,32 +351,33 @@ bool FrameEncoder::TryScroll(const TermFrame& frame, std::string& out) {
       }
     }
   }
-  if (best == 0 || bestMatches < still + 2) return false;
-  ScrollBody(top, bottom, best, out);
-  return true;
+  if (best == 0 || bestMatches < still + 2) return 0;
+  return best;
 }
 
 void FrameEncoder::ShiftRows(int top, int bottom, int k) {
-  const TermCell fill{kUnknownGlyph, CellLook{}};
+  // Rows brought in are blank in the pen's colours where the terminal erases in colour (the
+  // pen is known whenever a scroll is sent); elsewhere they are not known.
+  const TermCell fill = caps_.bce && penKnown_ ? EraseCell() : TermCell{kUnknownGlyph, CellLook{}};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
-  for (int r = top; r <= bottom; ++r) shownHashKnown_[static_cast<std::size_t>(r)] = 0;
+  // A row that moves keeps its hash; a row brought in is not known.
+  auto move = [&](int to, int from) {
+    const auto t = static_cast<std::size_t>(to);
+    if (from < top || from > bottom) {
+      std::fill(row(to), row(to) + cols, fill);
+      shownHashKnown_[t] = 0;
+      return;
+    }
+    const auto f = static_cast<std::size_t>(from);
+    std::copy(row(from), row(from) + cols, row(to));
+    shownHash_[t] = shownHash_[f];
+    shownHashKnown_[t] = shownHashKnown_[f];
+  };
   if (k > 0) {
-    for (int r = top; r <= bottom; ++r) {
-      if (r + k <= bottom) {
-        std::copy(row(r + k), row(r + k) + cols, row(r));
-      } else {
-        std::fill(row(r), row(r) + cols, fill);
-      }
-    }
+    for (int r = top; r <= bottom; ++r) move(r, r + k);
   } else {
-    for (int r = bottom; r >= top; --r) {
-      if (r + k >= top) {
-        std::copy(row(r + k), row(r + k) + cols, row(r));
-      } else {
-        std::fill(row(r), row(r) + cols, fill);
-      }
-    }
+    for (int r = bottom; r >= top; --r) move(r, r + k);
   }
 }
 
@@ -321,7 +386,7 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   const int count = k > 0 ? k : -k;
   if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
     if (regionTop_ != top || regionBottom_ != bottom) {
-      out += ExpandCap(caps_.csr, top, bottom);
+      out += Expand(caps_.csr, top, bottom);
       regionTop_ = top;
       regionBottom_ = bottom;
       cursorColumn_ = cursorRow_ = -1;  // the region's change homes the cursor
@@ -329,12 +394,12 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
     const int column = cursorColumn_ >= 0 ? cursorColumn_ : 0;
     if (k > 0) {
       MoveTo(column, bottom, out);
-      out += count > 1 && !caps_.indn.empty() ? ExpandCap(caps_.indn, count)
+      out += count > 1 && !caps_.indn.empty() ? Expand(caps_.indn, count)
                                               : Repeat(caps_.ind, count);
       if (newlineReturns_ && caps_.ind == "\n") cursorColumn_ = 0;
     } else {
       MoveTo(column, top, out);
-      out += count > 1 && !caps_.rin.empty() ? ExpandCap(caps_.rin, count)
+      out += count > 1 && !caps_.rin.empty() ? Expand(caps_.rin, count)
                                              : Repeat(caps_.ri, count);
     }
     ShiftRows(top, bottom, k);
@@ -342,7 +407,7 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   }
   // Without a region: lines deleted at one end and inserted at the other keep what lies below.
   auto lines = [&](const std::string& many, const std::string& one) {
-    return !many.empty() && (count > 1 || one.empty()) ? ExpandCap(many, count)
+    return !many.empty() && (count > 1 || one.empty()) ? Expand(many, count)
                                                         : Repeat(one, count);
   };
   const int lowStart = bottom - count + 1;
@@ -393,7 +458,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         const int savedColumn = cursorColumn_, savedRow = cursorRow_;
         cursorColumn_ = c;
         cursorRow_ = row;
-        const std::size_t cost = ExpandCap(caps_.ech, run - c).size() + CheapestMove(run, row).size();
+        const std::size_t cost = Expand(caps_.ech, run - c).size() + CheapestMove(run, row).size();
         cursorColumn_ = savedColumn;
         cursorRow_ = savedRow;
         erase = cost < static_cast<std::size_t>(run - c);
@@ -401,7 +466,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       if (erase) {
         MoveTo(c, row, out);
         SetPen(want.look, out);
-        out += tail ? caps_.el : ExpandCap(caps_.ech, run - c);
+        out += tail ? caps_.el : Expand(caps_.ech, run - c);
         const TermCell fill = EraseCell();
         for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
         shownHashKnown_[static_cast<std::size_t>(row)] = 0;
@@ -419,7 +484,8 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         fits = penKnown_ && g == TermCell{g.glyph, pen_};
         AppendUtf8(gap, g.glyph);
       }
-      if (fits && gap.size() <= CheapestMove(c, row).size()) {
+      // A gap no longer than the shortest move there is needs no search for the move.
+      if (fits && (gap.size() <= ShortestMove() || gap.size() <= CheapestMove(c, row).size())) {
         out += gap;
         cursorColumn_ = c;
       }
@@ -452,7 +518,7 @@ void FrameEncoder::MoveTo(int column, int row, std::string& out) {
 }
 
 std::string FrameEncoder::CheapestMove(int column, int row) const {
-  std::string best = ExpandCap(caps_.cup, row, column);
+  std::string best = Expand(caps_.cup, row, column);
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
@@ -472,12 +538,12 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
     const bool crosses = cursorRow_ <= margin && row > margin;
     if (d <= kMaxRepeatMove && caps_.cud1 == "\n" && !crosses && cursorRow_ != margin)
       verticals.push_back({Repeat("\n", d), newlineReturns_ ? 0 : cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
   } else {
     if (-d <= kMaxRepeatMove && !caps_.cuu1.empty())
       verticals.push_back({Repeat(caps_.cuu1, -d), cursorColumn_});
-    if (!caps_.cuu.empty()) verticals.push_back({ExpandCap(caps_.cuu, -d), cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({ExpandCap(caps_.vpa, row), cursorColumn_});
+    if (!caps_.cuu.empty()) verticals.push_back({Expand(caps_.cuu, -d), cursorColumn_});
+    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
   }
   for (const Step& v : verticals) {
     const int from = v.column;
@@ -485,18 +551,18 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
       consider(v.bytes);
       continue;
     }
-    if (!caps_.hpa.empty()) consider(v.bytes + ExpandCap(caps_.hpa, column));
+    if (!caps_.hpa.empty()) consider(v.bytes + Expand(caps_.hpa, column));
     if (!caps_.cr.empty()) {
       if (column == 0) {
         consider(v.bytes + caps_.cr);
       } else if (!caps_.cuf.empty()) {
         consider(v.bytes + caps_.cr +
-                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : ExpandCap(caps_.cuf, column)));
+                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : Expand(caps_.cuf, column)));
       }
     }
     if (from < 0) continue;
     if (column > from) {
-      if (!caps_.cuf.empty()) consider(v.bytes + ExpandCap(caps_.cuf, column - from));
+      if (!caps_.cuf.empty()) consider(v.bytes + Expand(caps_.cuf, column - from));
       if (!caps_.cuf1.empty() && column - from <= kMaxRepeatMove)
         consider(v.bytes + Repeat(caps_.cuf1, column - from));
     } else if (!caps_.cub1.empty() && from - column <= kMaxRepeatMove) {
@@ -533,8 +599,8 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (on(want.underline, pen_.underline)) out += caps_.smul;
     if (on(want.blink, pen_.blink)) out += caps_.blink;
     if (on(want.reverse, pen_.reverse)) out += caps_.rev;
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ExpandCap(caps_.setaf, want.fg);
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ExpandCap(caps_.setab, want.bg);
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += Expand(caps_.setaf, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += Expand(caps_.setab, want.bg);
   }
   pen_ = want;
   penKnown_ = true;

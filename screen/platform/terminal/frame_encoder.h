@@ -3,8 +3,10 @@
 // to a new frame. It does no I/O; the platforms write what it gives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "screen/platform/terminal/cell_look.h"
@@ -57,8 +59,9 @@ class FrameEncoder {
   // Forgets what the terminal shows: the next frame clears it and draws everything.
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
-  // defaults (for leaving or suspending); the cells stay as they are.
-  std::string Leave();
+  // defaults (for leaving or suspending); the cells stay as they are. resetPen false: what
+  // follows restores the colours itself.
+  std::string Leave(bool resetPen = true);
 
   const TerminalCaps& Caps() const { return caps_; }
   const TermFrame& Shown() const { return shown_; }
@@ -67,7 +70,7 @@ class FrameEncoder {
   void Paint(const TermFrame& frame, std::string& out);
   void ClearAll(const TermCell& blank, std::string& out);
   TermCell CommonBlank(const TermFrame& frame) const;
-  bool TryScroll(const TermFrame& frame, std::string& out);
+  int FindScroll(const TermFrame& frame);  // rows the body moves up (< 0: down); 0 none
   void ScrollBody(int top, int bottom, int k, std::string& out);
   void DrawRow(const TermFrame& frame, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
@@ -79,12 +82,31 @@ class FrameEncoder {
   void ShiftRows(int top, int bottom, int k);  // k > 0: up
 
   std::uint64_t ShownRowHash(int row);
+  // The fewest bytes any move to the right on a row takes.
+  std::size_t ShortestMove() const;
+  // A capability of caps_ with its parameters, expanded once and kept.
+  const std::string& Expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
+
+  struct ExpansionKey {
+    std::ptrdiff_t cap;  // the capability's offset in TerminalCaps
+    int p1, p2;
+    bool operator==(const ExpansionKey&) const = default;
+  };
+  struct ExpansionHash {
+    std::size_t operator()(const ExpansionKey& k) const {
+      return static_cast<std::size_t>(k.cap) << 32 ^ static_cast<std::size_t>(k.p1) << 16 ^
+             static_cast<std::size_t>(k.p2);
+    }
+  };
 
   TerminalCaps caps_;
+  mutable std::unordered_map<ExpansionKey, std::string, ExpansionHash> expansions_;
+  mutable std::size_t shortestMove_ = 0;  // 0: not worked out yet
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;
   TermFrame shown_;
+  TermFrame visibleCopy_;  // a frame with hidden text as the terminal shows it
   std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
   std::vector<char> shownHashKnown_;
   bool known_ = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "screen/cp437.h"
 #include "screen/platform/terminal/terminal_text.h"
@@ -46,9 +47,10 @@ TermFrame TooSmallNotice(int columns, int rows) {
   return f;
 }
 
-TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
-                       ColourDepth depth, int columns, int rows) {
-  TermFrame f = TermFrame::Blank(std::max(columns, 1), std::max(rows, 1));
+void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
+                  int columns, int rows, TermFrame& f) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
   const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
   int firstRow = 1;  // the screen row on the terminal's top
   int left = 0;
@@ -58,29 +60,43 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
     left = std::max(0, (columns - kScreenColumns) / 2);
     top = std::max(0, (rows - kScreenRows) / 2);
   }
+  // Where the screen covers the whole terminal every cell is written below: the last frame's
+  // cells need no clearing first.
+  const bool covered = left == 0 && top == 0 && columns <= kScreenColumns &&
+                       rows <= kScreenRows - firstRow + 1;
+  if (!covered || f.columns != columns || f.rows != rows) {
+    f = TermFrame::Blank(columns, rows);
+  } else {
+    f.title.clear();
+    f.scrollTop = f.scrollBottom = -1;
+  }
   // Each of the 256 glyphs and attributes is worked out once per frame at most.
   std::array<char32_t, 256> glyphs{};
   std::array<bool, 256> glyphKnown{};
-  std::array<CellLook, 256> looks{};
+  std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
+  std::array<bool, 256> hidden{};
   std::array<bool, 256> lookKnown{};
+  const int shownColumns = std::min(kScreenColumns, f.columns - left);
   for (int r = firstRow; r <= kScreenRows; ++r) {
     const int tr = top + r - firstRow;
     if (tr >= f.rows) break;
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      const int tc = left + c - 1;
-      if (tc >= f.columns) break;
-      const ScreenCell cell = frame.screen.At(c, r);
+    const ScreenCell* from = &frame.screen.At(1, r);  // a screen row's cells lie side by side
+    TermCell* to = &f.At(left, tr);
+    for (int c = 0; c < shownColumns; ++c) {
+      const ScreenCell cell = from[c];
       if (!lookKnown[cell.attr]) {
-        looks[cell.attr] = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        CellLook look = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        hidden[cell.attr] = look.blank;
+        look.blank = false;
+        looks[cell.attr] = look;
         lookKnown[cell.attr] = true;
       }
       if (!glyphKnown[cell.ch]) {
         glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
         glyphKnown[cell.ch] = true;
       }
-      TermCell& out = f.At(tc, tr);
-      out.look = looks[cell.attr];
-      out.glyph = out.look.blank ? U' ' : glyphs[cell.ch];
+      to[c].look = looks[cell.attr];
+      to[c].glyph = hidden[cell.attr] ? U' ' : glyphs[cell.ch];
     }
   }
   f.cursorVisible = frame.cursorVisible && frame.cursorRow >= firstRow;
@@ -102,7 +118,6 @@ TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
       for (std::size_t i = lead; i < title.size(); ++i) AppendUtf8(f.title, title[i]);
     }
   }
-  return f;
 }
 
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
@@ -124,12 +139,15 @@ std::string Presenter::Start() {
 
 std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
-  if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
+  if (last && LeavesAlternateScreen()) {
+    // Leaving the alternate screen brings the user's screen back at once: the last frame would
+    // never be seen.
+  } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
-    TermFrame laidOut = LayOutScreen(frame, options_, depth_, columns, rows);
-    if (last) laidOut.cursorStyle = 0;
-    out = encoder_.Encode(laidOut);
+    LayOutScreen(frame, options_, depth_, columns, rows, layout_);
+    if (last) layout_.cursorStyle = 0;
+    out = encoder_.Encode(layout_);
   }
   if (bellPending_) {
     out += Caps().bel.empty() ? std::string("\a") : Caps().bel;
@@ -138,8 +156,16 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   return out;
 }
 
+bool Presenter::LeavesAlternateScreen() const {
+  return options_.alternateScreen && !Caps().smcup.empty() && !Caps().rmcup.empty();
+}
+
 std::string Presenter::Stop() {
-  std::string out = encoder_.Leave();
+  // Mode 1049 restores the cursor saved on entry, its colours and attributes with it, so the
+  // pen needs no reset of its own there.
+  const bool restoresPen =
+      LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
+  std::string out = encoder_.Leave(!restoresPen);
   if (options_.alternateScreen && started_) {
     out += Caps().rmcup;
     out += kRestoreModes;

@@ -25,9 +25,10 @@ struct PresenterOptions {
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
 // The 80x25 screen laid out on a terminal: centred on a larger one, rows 2..25 with the title
-// as the window's on 24 rows; inline from the top-left corner, cut to the terminal.
-TermFrame LayOutScreen(const Frame& frame, const PresenterOptions& options,
-                       ColourDepth depth, int columns, int rows);
+// as the window's on 24 rows; inline from the top-left corner, cut to the terminal. Into a
+// frame of the last layout, whose storage it keeps where the size stays.
+void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
+                  int columns, int rows, TermFrame& into);
 
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
@@ -45,7 +46,7 @@ class Presenter {
   std::string Start();
   // The bytes that show the frame on a terminal of the given size (and ring the bell when one
   // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
-  // would put back at once.
+  // would put back at once; on an alternate screen it is not sent at all.
   std::string Show(const Frame& frame, int columns, int rows, bool last = false);
   void RingBell() { bellPending_ = true; }
   // The terminal must be drawn whole with the next frame.
@@ -54,7 +55,11 @@ class Presenter {
   std::string Stop();
 
  private:
+  // Whether Stop leaves an alternate screen, which shows the user's screen again.
+  bool LeavesAlternateScreen() const;
+
   FrameEncoder encoder_;
+  TermFrame layout_;  // the last frame laid out, kept for its storage
   PresenterOptions options_;
   ColourDepth depth_;
   bool bellPending_ = false;

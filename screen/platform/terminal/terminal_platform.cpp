@@ -1,7 +1,8 @@
 // The terminal platform: the presenter, the keyboard and the signals put together behind the
 // Platform interface, and the terminal's lifecycle from start to the last byte after exit.
 // Frames are shown only when the program is about to wait with no key already there, so a
-// burst of keys ends in one frame.
+// burst of keys ends in one frame; on a slow line a frame also waits, reading keys, until the
+// line has carried the one before, so that held keys are drawn together.
 #include "screen/platform/terminal/terminal_platform.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -64,6 +66,25 @@ bool OpenTerminal(TerminalFds& fds, std::string& error) {
   return true;
 }
 
+// Lines at most this fast are paced: a frame waits until the line has carried the last one.
+constexpr long kPacedBaud = 19200;
+
+// The line's speed in bits a second as the terminal reports it; 0 where it does not.
+long BaudOf(const termios& t) {
+  struct Speed {
+    speed_t code;
+    long baud;
+  };
+  static constexpr Speed kSpeeds[] = {
+      {B50, 50},     {B75, 75},     {B110, 110},   {B134, 134},     {B150, 150},
+      {B200, 200},   {B300, 300},   {B600, 600},   {B1200, 1200},   {B1800, 1800},
+      {B2400, 2400}, {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400}};
+  const speed_t code = ::cfgetospeed(&t);
+  for (const Speed& s : kSpeeds)
+    if (s.code == code) return s.baud;
+  return 0;
+}
+
 // Keys byte by byte, no echo, no signals from keys, output untouched.
 termios RawModes(termios t) {
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
@@ -85,6 +106,11 @@ class TerminalPlatform final : public Platform {
         streams_("", settings.printer),
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
     haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
+    termios outModes{};
+    if (::tcgetattr(fds_.out, &outModes) == 0) {
+      const long baud = BaudOf(outModes);
+      if (baud > 0 && baud <= kPacedBaud) bytesPerSecond_ = baud / 10;  // start, 8 bits, stop
+    }
     // A printer output that is waited for keeps reading keys and acting on signals.
     streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
     TakeTerminal();
@@ -199,6 +225,11 @@ class TerminalPlatform final : public Platform {
   void WaitForKey() {
     if (input_.Empty() && InputArrived()) Pump(0);
     while (input_.Empty()) {
+      const std::uint64_t now = NowMs();
+      if (dirty_ && now < lineFreeMs_) {
+        Pump(static_cast<int>(lineFreeMs_ - now));  // a key meanwhile joins this frame
+        continue;
+      }
       Flush(kFrameWriteMs);
       Pump(-1);
     }
@@ -214,6 +245,12 @@ class TerminalPlatform final : public Platform {
   void Write(const std::string& bytes, int timeoutMs) {
     if (bytes.empty() || terminalGone_) return;
     if (!WriteBounded(fds_.out, bytes, timeoutMs)) terminalGone_ = true;
+    if (bytesPerSecond_ > 0) {
+      const std::uint64_t now = NowMs();
+      lineFreeMs_ = std::max(lineFreeMs_, now) +
+                    static_cast<std::uint64_t>(bytes.size()) * 1000 /
+                        static_cast<std::uint64_t>(bytesPerSecond_);
+    }
   }
 
   // One wait for input or a signal, and what follows from it.
@@ -282,6 +319,8 @@ class TerminalPlatform final : public Platform {
   int rows_ = kScreenRows;
   bool dirty_ = false;
   std::uint64_t lastFlushMs_ = 0;
+  long bytesPerSecond_ = 0;      // of a paced line; 0: not paced
+  std::uint64_t lineFreeMs_ = 0;  // when a paced line will have carried what was written
   std::string transcript_;
   bool terminalGone_ = false;
   bool endedBySignal_ = false;
