@@ -17,8 +17,9 @@
 
 #include "advert/advert.h"
 #include "screen/cp437.h"
-#include "tools/pty_driver/pty_terminal.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/terminal/fresh_pty_settings.h"
+#include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
 namespace {
@@ -43,19 +44,6 @@ std::string Glyphs(std::string_view bytes, bool utf8) {
   return out;
 }
 
-// The settings of a pseudo-terminal nobody has touched yet.
-termios FreshSettings() {
-  int master = -1;
-  int slave = -1;
-  termios t{};
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    ::tcgetattr(slave, &t);
-    ::close(master);
-    ::close(slave);
-  }
-  return t;
-}
-
 // The settings of the terminal the program runs in (a master reports its slave's).
 termios SettingsOf(const PtyTerminal& t) {
   termios now{};
@@ -64,7 +52,7 @@ termios SettingsOf(const PtyTerminal& t) {
 }
 
 void ExpectSettingsAsFresh(const PtyTerminal& t) {
-  const termios fresh = FreshSettings();
+  const termios fresh = FreshPtySettings();
   const termios now = SettingsOf(t);
   EXPECT_EQ(now.c_lflag, fresh.c_lflag);
   EXPECT_EQ(now.c_iflag, fresh.c_iflag);

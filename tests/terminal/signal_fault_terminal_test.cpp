@@ -28,43 +28,13 @@
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tools/pty_driver/pty_terminal.h"
+#include "tests/terminal/fresh_pty_settings.h"
 #include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A scratch folder: the programs' working folder, for exports and printer files.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = ::testing::TempDir() + "dv_signals_XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& Path() const { return path_; }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// The settings of a pseudo-terminal nobody has touched yet.
-termios FreshSettings() {
-  int master = -1;
-  int slave = -1;
-  termios t{};
-  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
-    ::tcgetattr(slave, &t);
-    ::close(master);
-    ::close(slave);
-  }
-  return t;
-}
 
 bool SameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -88,7 +58,7 @@ void ExpectTerminalRestored(PtyTerminal& t, bool docview) {
   }
   termios now{};
   ASSERT_EQ(::tcgetattr(t.MasterFd(), &now), 0);
-  EXPECT_TRUE(SameSettings(now, FreshSettings())) << "line settings not put back";
+  EXPECT_TRUE(SameSettings(now, FreshPtySettings())) << "line settings not put back";
 }
 
 int ExpectedExitCode(int signo) { return signo == SIGINT ? 255 : 128 + signo; }
@@ -137,7 +107,7 @@ void SendPassingSignal(PtyTerminal& t, std::mt19937& rng) {
 
 TEST_P(SignalScriptTest, TerminalIsRestoredAndTheExitCodeIsHonest) {
   const SignalScript& c = GetParam();
-  Scratch scratch;
+  ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   PtyOptions options;
   options.workdir = scratch.Path();
   options.env = {"DOCVIEW_PRINTER=" + scratch.Path("printer.out"), "ADVERT_FADE_MS=400"};
@@ -235,7 +205,7 @@ class ClosedTerminalTest : public ::testing::TestWithParam<WaitState> {};
 
 TEST_P(ClosedTerminalTest, EndsAtOnceWithTheHangUpCode) {
   const WaitState& c = GetParam();
-  Scratch scratch;
+  ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   StalledPrinter stalled(scratch.Path("stalled"));
   ASSERT_TRUE(stalled.Ready());
   PtyOptions options;
@@ -283,7 +253,7 @@ class PrinterWaitSignalTest : public ::testing::TestWithParam<PrinterWaitSignal>
 // acts at once all the same.
 TEST_P(PrinterWaitSignalTest, SignalActsAtOnce) {
   const PrinterWaitSignal& c = GetParam();
-  Scratch scratch;
+  ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   StalledPrinter stalled(scratch.Path("stalled"));
   ASSERT_TRUE(stalled.Ready());
   PtyOptions options;
@@ -347,7 +317,7 @@ std::string PositionShown(PtyTerminal& t) {
 // A printer command that took every byte but runs long is waited for with the banner shown; it
 // is not killed or reported. Esc ends the wait, is used up, and docview goes on.
 TEST(SignalFault, SlowPrinterCommandIsWaitedForAndEscEndsTheWait) {
-  Scratch scratch;
+  ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   const std::string spool = scratch.Path("spool");
   const std::string expected = HeadlessPrinterOutput("ppw\rny", scratch.Path("expected"));
   ASSERT_GT(expected.size(), 1000u);
