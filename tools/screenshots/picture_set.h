@@ -23,8 +23,8 @@ struct PictureSpec {
 
 std::vector<PictureSpec> Pictures();
 
-// Runs the program with the spec's keys until they are used up (or it ends) and returns the
-// screen as it was last shown, with the spec's title and description.
+// Runs the program with the picture's keys until they are used up (or it ends) and returns the
+// screen as it was last shown, with the picture's title and description.
 ScreenPicture MakeScreen(const PictureSpec& spec);
 
 }  // namespace dv::screenshots
