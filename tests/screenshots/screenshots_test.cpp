@@ -22,7 +22,7 @@
 
 namespace dv::screenshots {
 
-void PrintTo(const PictureSpec& spec, std::ostream* os) { *os << spec.name; }
+void PrintTo(const PictureScript& script, std::ostream* os) { *os << script.name; }
 
 namespace {
 
@@ -182,7 +182,7 @@ std::string ReadFile(const fs::path& path) {
 }
 
 // Runs the program once into a scratch folder shared by the picture tests.
-class Pictures : public ::testing::TestWithParam<PictureSpec> {
+class Pictures : public ::testing::TestWithParam<PictureScript> {
  protected:
   static void SetUpTestSuite() {
     std::string pattern = (fs::temp_directory_path() / "screenshots-XXXXXX").string();
@@ -270,7 +270,7 @@ TEST_P(Pictures, IsTheCommittedPicture) {
       << "commit docs/";
 }
 
-std::string PictureName(const ::testing::TestParamInfo<PictureSpec>& info) {
+std::string PictureName(const ::testing::TestParamInfo<PictureScript>& info) {
   std::string name;
   bool upper = true;
   for (const char c : info.param.name) {

@@ -17,7 +17,9 @@ namespace {
 
 std::string Extended(std::uint8_t scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
-std::vector<PictureSpec> MakeSpecs() {
+}  // namespace
+
+std::vector<PictureScript> Pictures() {
   const std::string firstPage = "The first page of the manual built into docview";
   return {
       {"docview-manual", Program::Docview, {}, false, "", "docview: the first page of its manual",
@@ -51,12 +53,14 @@ std::vector<PictureSpec> MakeSpecs() {
   };
 }
 
-void RunDocview(Console& con, HeadlessPlatform& platform, const PictureSpec& spec) {
+namespace {
+
+void RunDocview(Console& con, HeadlessPlatform& platform, const PictureScript& script) {
   PrintSettings print;
   Viewer viewer(con, BuiltInImage(), PrintActionFor(print));
   std::vector<const char*> argv{"docview"};
-  for (const std::string& a : spec.arguments) argv.push_back(a.c_str());
-  platform.AddKeys(spec.keys);
+  for (const std::string& a : script.arguments) argv.push_back(a.c_str());
+  platform.AddKeys(script.keys);
   try {
     StartConsole(con, static_cast<int>(argv.size()), argv.data());
     InitScreenLayer(con);
@@ -67,9 +71,9 @@ void RunDocview(Console& con, HeadlessPlatform& platform, const PictureSpec& spe
   }
 }
 
-void RunAdvertProgram(Console& con, const PictureSpec& spec) {
+void RunAdvertProgram(Console& con, const PictureScript& script) {
   std::vector<const char*> argv{"advert"};
-  for (const std::string& a : spec.arguments) argv.push_back(a.c_str());
+  for (const std::string& a : script.arguments) argv.push_back(a.c_str());
   int failedStatus = 0;
   try {
     StartConsole(con, static_cast<int>(argv.size()), argv.data());
@@ -81,18 +85,16 @@ void RunAdvertProgram(Console& con, const PictureSpec& spec) {
 
 }  // namespace
 
-std::vector<PictureSpec> Pictures() { return MakeSpecs(); }
-
-ScreenPicture MakeScreen(const PictureSpec& spec) {
+ScreenPicture MakeScreen(const PictureScript& script) {
   HeadlessConfig config;
-  config.adapter = spec.monoAdapter ? AdapterKind::Mono : AdapterKind::Vga;
+  config.adapter = script.monoAdapter ? AdapterKind::Mono : AdapterKind::Vga;
   HeadlessPlatform platform(config);
   {
     Console con(platform);
-    if (spec.program == Program::Docview) {
-      RunDocview(con, platform, spec);
+    if (script.program == Program::Docview) {
+      RunDocview(con, platform, script);
     } else {
-      RunAdvertProgram(con, spec);
+      RunAdvertProgram(con, script);
     }
   }
   const auto& shown = platform.LastShown();
@@ -103,8 +105,8 @@ ScreenPicture MakeScreen(const PictureSpec& spec) {
   p.cursorRow = shown.cursorRow;
   p.mono = platform.Bios().IsMono();
   p.brightBackground = platform.Bios().BrightBackground();
-  p.title = spec.title;
-  p.description = spec.description;
+  p.title = script.title;
+  p.description = script.description;
   return p;
 }
 

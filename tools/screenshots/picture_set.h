@@ -11,7 +11,7 @@ namespace dv::screenshots {
 
 enum class Program { Docview, Advert };
 
-struct PictureSpec {
+struct PictureScript {
   std::string name;  // the file is docs/<name>.svg
   Program program = Program::Docview;
   std::vector<std::string> arguments;  // the command line after the program's name
@@ -21,10 +21,10 @@ struct PictureSpec {
   std::string description;
 };
 
-std::vector<PictureSpec> Pictures();
+std::vector<PictureScript> Pictures();
 
 // Runs the program with the picture's keys until they are used up (or it ends) and returns the
 // screen as it was last shown, with the picture's title and description.
-ScreenPicture MakeScreen(const PictureSpec& spec);
+ScreenPicture MakeScreen(const PictureScript& script);
 
 }  // namespace dv::screenshots

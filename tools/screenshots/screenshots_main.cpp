@@ -17,9 +17,9 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  for (const PictureSpec& spec : Pictures()) {
-    const std::string path = folder + "/" + spec.name + ".svg";
-    const std::string svg = RenderSvg(MakeScreen(spec));
+  for (const PictureScript& script : Pictures()) {
+    const std::string path = folder + "/" + script.name + ".svg";
+    const std::string svg = RenderSvg(MakeScreen(script));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << svg;
     out.close();
