@@ -192,6 +192,16 @@ class StalledPrinter {
   int fd_ = -1;
 };
 
+// docview's options for a run in the scratch folder: DOCVIEW_PRINTER is a "|command" as it is,
+// a file name in the folder, or "" for none.
+PtyOptions InScratchWithPrinter(const ScratchFolder& scratch, const std::string& printer) {
+  PtyOptions options;
+  options.workdir = scratch.Path();
+  options.env = {"DOCVIEW_PRINTER=" +
+                 (printer.empty() || printer[0] == '|' ? printer : scratch.Path(printer))};
+  return options;
+}
+
 struct WaitState {
   const char* name;
   std::string printer;  // DOCVIEW_PRINTER, relative to the scratch folder; "" for none
@@ -208,12 +218,7 @@ TEST_P(ClosedTerminalTest, EndsAtOnceWithTheHangUpCode) {
   ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   StalledPrinter stalled(scratch.Path("stalled"));
   ASSERT_TRUE(stalled.Ready());
-  PtyOptions options;
-  options.workdir = scratch.Path();
-  options.env = {"DOCVIEW_PRINTER=" + (c.printer.empty() || c.printer[0] == '|'
-                                           ? c.printer
-                                           : scratch.Path(c.printer))};
-  PtyTerminal t(BinPath("docview"), {}, options);
+  PtyTerminal t(BinPath("docview"), {}, InScratchWithPrinter(scratch, c.printer));
   ASSERT_TRUE(DocviewStarted(t)) << t.ScreenText();
   t.Send(c.keys);
   ASSERT_TRUE(t.WaitForText(c.shown)) << t.ScreenText();
@@ -256,10 +261,7 @@ TEST_P(PrinterWaitSignalTest, SignalActsAtOnce) {
   ScratchFolder scratch;  // the programs' working folder, for exports and printer files
   StalledPrinter stalled(scratch.Path("stalled"));
   ASSERT_TRUE(stalled.Ready());
-  PtyOptions options;
-  options.workdir = scratch.Path();
-  options.env = {"DOCVIEW_PRINTER=" + (c.printer[0] == '|' ? c.printer : scratch.Path(c.printer))};
-  PtyTerminal t(BinPath("docview"), {}, options);
+  PtyTerminal t(BinPath("docview"), {}, InScratchWithPrinter(scratch, c.printer));
   ASSERT_TRUE(DocviewStarted(t)) << t.ScreenText();
   t.Send("ppw\rny");
   ASSERT_TRUE(t.WaitForText("PRINTING")) << t.ScreenText();
