@@ -142,7 +142,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       o.settings.leftMargin = static_cast<std::uint8_t>(*m);
     } else if (arg == "--colours" || arg == "--colors") {
       const std::optional<ImageSettings> s = value(v) ? ParseColours(v, o.settings) : std::nullopt;
-      if (!s) return UsageError{"--colours takes three hexadecimal attributes, e.globals. 1F,1E,70"};
+      if (!s) return UsageError{"--colours takes three hexadecimal attributes, e.g. 1F,1E,70"};
       o.settings = *s;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError{"unknown option " + arg};

@@ -43,8 +43,8 @@ bool AskPageLength(Viewer& v) {
   for (;;) {
     std::string offered = NumberToText(candidate);
     offered.resize(std::min<std::size_t>(offered.size(), kPageLengthWidth));
-    const std::string text =
-        EditField(v, kPageLengthColumn, kStatusRow, offered, kPageLengthWidth, v.globals.inputResult);
+    const std::string text = EditField(v, kPageLengthColumn, kStatusRow, offered,
+                                       kPageLengthWidth, v.globals.inputResult);
     if (v.globals.inputResult == 0) return false;
     int position = 0;
     const std::int32_t number = TextToNumber(text, position);
@@ -96,8 +96,8 @@ bool OpenFileOutput(PrintingViewer v) {
   Console& con = v.con;
   p.sendStyleToFile = AskYesNo(v, "Send special style characters to file");
   ShowPrompt(v, "Send to file: ");
-  const std::string name =
-      EditField(v, kFileNameColumn, kStatusRow, kOfferedFileName, kFileNameWidth, v.globals.inputResult);
+  const std::string name = EditField(v, kFileNameColumn, kStatusRow, kOfferedFileName,
+                                     kFileNameWidth, v.globals.inputResult);
   if (v.globals.inputResult == 0) return false;
   ShowStatusBar(v);
   if (name.empty()) {

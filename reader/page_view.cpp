@@ -85,7 +85,8 @@ void ShowPosition(Viewer& v) {
   Console& con = v.con;
   const std::uint8_t kept = con.currentAttr;
   con.currentAttr = v.globals.barAttr;
-  FastWrite(con, 1, 25, con.currentAttr, v.state.bottomLine < v.state.lineCount ? " More.." : " End   ");
+  const bool more = v.state.bottomLine < v.state.lineCount;
+  FastWrite(con, 1, 25, con.currentAttr, more ? " More.." : " End   ");
   MoveCursor(con, 76, 25);
   WriteNumber(con, con.standardOutput, v.state.bottomLine, 4);
   FastWrite(con, 80, 25, con.currentAttr, " ");

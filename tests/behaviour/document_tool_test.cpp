@@ -305,6 +305,11 @@ TEST_F(Mkdocview, UsageErrorsAndHelp) {
     EXPECT_EQ(Run(args), 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(err_.find("Try mkdocview --help."), std::string::npos);
   }
+  // A bad attribute list is answered with the form it must take.
+  EXPECT_EQ(Run({"--colours", "1F,1E", Path("doc.txt"), "-o", "x"}), 2);
+  EXPECT_NE(err_.find("--colours takes three hexadecimal attributes, e.g. 1F,1E,70"),
+            std::string::npos)
+      << err_;
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_NE(out_.find("\\xHH"), std::string::npos);
   EXPECT_NE(out_.find("FILE:LINE"), std::string::npos);

@@ -42,7 +42,7 @@ class SignalWatch {
   bool HangUpWithin(int ms);
   // Stops the program's whole process group as the terminal's own suspend key would, so that a
   // shell script waiting for the program stops with it. Where no shell could continue the group
-  // (an orphaned group, e.globals. the program run straight in a new terminal window) the stop is
+  // (an orphaned group, e.g. the program run straight in a new terminal window) the stop is
   // dropped by the system and this returns at once.
   void StopProcessGroup();
 
