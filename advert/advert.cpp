@@ -4,6 +4,7 @@
 
 #include "screen/cp437.h"
 #include "screen/exit_codes.h"
+#include "screen/screen_text.h"
 
 namespace dv {
 
@@ -73,19 +74,6 @@ void RunAdvert(Console& con, int& failedStatus, std::uint32_t fadeDelayMs) {
   ExitProgram(con, failedStatus == 0 ? 0 : ExitCodeForStatus(failedStatus));
 }
 
-std::string PictureText(const ScreenBuffer& screen) {
-  std::string text;
-  std::size_t shownEnd = 0;  // text up to the end of the last row that is not blank
-  for (int row = 1; row <= kScreenRows; ++row) {
-    int last = kScreenColumns;
-    while (last >= 1 && (screen.At(last, row).ch == ' ' || screen.At(last, row).ch == 0)) --last;
-    for (int column = 1; column <= last; ++column)
-      AppendUtf8(text, Cp437ToUnicode(screen.At(column, row).ch));
-    text += '\n';
-    if (last >= 1) shownEnd = text.size();
-  }
-  text.resize(shownEnd);
-  return text;
-}
+std::string PictureText(const ScreenBuffer& screen) { return ScreenText(screen, Cp437ToUnicode); }
 
 }  // namespace dv

@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <algorithm>
-#include <vector>
 #include <optional>
 #include <string_view>
 
@@ -28,6 +26,7 @@
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_caps.h"
 #include "screen/platform/terminal/terminal_text.h"
+#include "screen/screen_text.h"
 
 namespace dv {
 
@@ -46,25 +45,6 @@ std::unique_ptr<Presenter> PresenterFromEnvironment(int fd) {
   const char* noColor = std::getenv("NO_COLOR");
   options.monoOnly = noColor != nullptr && noColor[0] != '\0';
   return std::make_unique<Presenter>(std::move(caps), options);
-}
-
-// The picture as lines of text: trailing blanks and blank rows below the cursor left out.
-std::string PlainPicture(const ScreenBuffer& screen, int cursorRow, bool utf8) {
-  std::vector<std::string> lines;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    std::u32string row;
-    for (int c = 1; c <= kScreenColumns; ++c) row.push_back(CellGlyph(screen.At(c, r).ch, utf8));
-    while (!row.empty() && row.back() == U' ') row.pop_back();
-    std::string line;
-    for (char32_t g : row) AppendUtf8(line, g);
-    lines.push_back(line);
-  }
-  std::size_t keep = static_cast<std::size_t>(std::clamp(cursorRow - 1, 0, kScreenRows));
-  for (std::size_t i = keep; i < lines.size(); ++i)
-    if (!lines[i].empty()) keep = i + 1;
-  std::string out;
-  for (std::size_t i = 0; i < keep; ++i) out += lines[i] + "\n";
-  return out;
 }
 
 class InlinePlatform : public Platform {
@@ -143,7 +123,11 @@ InlinePlatform::~InlinePlatform() {
     if (presenter_) {
       TryWrite(presenter_->Stop());
     } else if (last_ && !frameCut_ && !endedBySignal_) {
-      TryWrite(PlainPicture(last_->screen, last_->cursorRow, LocaleIsUtf8()));
+      // The rows above the cursor stay, so the shell's prompt comes where the cursor stood.
+      const bool utf8 = LocaleIsUtf8();
+      TryWrite(ScreenText(
+          last_->screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); },
+          last_->cursorRow - 1));
     }
   }
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
