@@ -88,7 +88,7 @@ JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
       ShowStatusBar(v);
       return JobEnd::Cancelled;
     }
-    if (printer && s.linesOnPage == linesPerPage) {
+    if (printer && static_cast<std::int64_t>(s.linesOnPage) == linesPerPage) {
       const JobEnd end = BreakPage(v, job);
       if (end != JobEnd::RangeDone) return end;
     }
@@ -131,7 +131,7 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   if (printer) WritePageHeader(v);
   JobEnd end = SendRange(v, job);
   if (end == JobEnd::RangeDone && printer) {
-    for (std::uint16_t n = v.state.linesOnPage; n < kLastPageLines; ++n)
+    for (std::uint32_t n = v.state.linesOnPage; n < kLastPageLines; ++n)
       WriteLineEnd(v.con, v.print.printOutput);
     if (CheckFailed(v)) end = JobEnd::WriteFailed;
   }
