@@ -247,6 +247,9 @@ void SortByPlace(std::vector<SourceError>& v) {
 ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
                                   const ConvertOptions& options) {
   ConvertedDocument out;
+  // A document has at most one byte for each byte of its file, and the line end added.
+  out.bytes.reserve(file.size() + 1);
+  out.sourceLine.reserve(file.size() + 1);
   if (mode == SourceMode::Text) {
     TextConverter(file, options, out).Run();
     ResolveAnchors(out);

@@ -207,13 +207,16 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
     std::string messages;  // the expected standard error, "F" standing for the file name
   };
   std::string tooLong;
-  for (int i = 0; i < 1000; ++i) tooLong += "123456789\n";  // 10000 bytes
-  std::string tooMany(6998, '\n');
+  for (int i = 0; i < 1677722; ++i) tooLong += "123456789\r";  // 16777220 bytes
+  std::string unended;
+  for (int i = 0; i < 1000; ++i) unended += "123456789\r";
+  unended += "end";  // 10003 bytes: stored after the program, which needs a last line end
   const std::vector<ErrorCase> cases = {
       {"empty", "", {}, "F:1: the document is empty\n"},
-      {"too long", tooLong, {}, "F:1000: the document has 10000 bytes; at most 9999 fit\n"},
-      {"too many lines", "fT\n" + tooMany + "x\n", {},
-       "F:7000: the body has 6999 lines; at most 6998 fit\n"},
+      {"too long", tooLong, {"--raw"}, "F:1677722: the document has 16777220 bytes; at most 16777216 fit\n"},
+      {"too long for the block and without a last line end", unended, {"--raw"},
+       "F:1001: the document's last line has no line end; a document of more than 9999 bytes or "
+       "6998 lines must end with one\n"},
       {"header without line end", "fTitle", {"--raw"}, "F:1: the header line has no line end\n"},
       {"wide line", "ok\n\n" + std::string(81, 'w') + "\n", {}, "F:3: line is 81 columns wide; at most 80 fit\n"},
       {"tabs count 8", std::string(10, '\t') + "x\n", {}, "F:1: line is 81 columns wide; at most 80 fit\n"},
@@ -430,10 +433,10 @@ TEST_F(Mkdocview, FolderIsNamedAsOneAndAHugeFileIsRefusedUnread) {
   fs::resize_file(Path("huge.txt"), 100'000'000);
   EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
   EXPECT_EQ(err_, "mkdocview: " + Path("huge.txt") +
-                      " has 100000000 bytes, far more than a document image holds (9999); a file "
-                      "of more than 1048576 bytes is not read\n");
-  fs::resize_file(Path("huge.txt"), 1 << 20);  // at the limit it is read and checked
-  EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
+                      " has 100000000 bytes, far more than a document image holds (16777216); a "
+                      "file of more than 33554432 bytes is not read\n");
+  fs::resize_file(Path("huge.txt"), 32 << 20);  // at the limit it is read and checked
+  EXPECT_EQ(Run({"--check", "--raw", Path("huge.txt")}), 1);
   EXPECT_NE(err_.find("the document has"), std::string::npos) << err_;
 }
 
