@@ -44,9 +44,12 @@ class Checker {
       return {out_, facts_};
     }
     const std::size_t maxBytes = kind_ == ImageKind::Block ? kMaxDocumentBytes : kMaxStoredDocumentBytes;
-    if (doc_.size() > maxBytes)
+    if (doc_.size() > maxBytes) {
       Error(static_cast<std::uint32_t>(maxBytes + 1), "the document has " + std::to_string(doc_.size()) +
                                        " bytes; at most " + std::to_string(maxBytes) + " fit");
+      // Beyond the largest image there is nothing to make; its lines are not looked at.
+      if (kind_ == ImageKind::Extended) return {out_, facts_};
+    }
     if (kind_ == ImageKind::Extended && doc_.back() != kCodeLineEnd)
       Error(Size(), "the document's last line has no line end; a document of more than " +
                         std::to_string(kMaxDocumentBytes) + " bytes or " +
