@@ -76,6 +76,11 @@ class FrameEncoder {
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
+  // The bytes that give the cursor back the terminal's own shape.
+  std::string StyleReset() const;
+  // The whole sequence that sets one colour, and its parameters within a combined SGR.
+  std::string ColourSequence(bool foreground, int n) const;
+  std::string EcmaColour(int base, int n) const;
   void PutGlyph(char32_t glyph, std::string& out);
   bool CanErase(const TermCell& blank) const;
   TermCell EraseCell() const;
