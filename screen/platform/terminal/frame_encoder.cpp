@@ -99,13 +99,17 @@ void FrameEncoder::Invalidate() {
   visible_ = -1;
 }
 
-std::string FrameEncoder::Leave(bool resetPen) {
+std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   std::string out;
   if (resetPen && (!penKnown_ || !(pen_ == CellLook{}))) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    out += Expand(caps_.csr, 0, shown_.rows - 1);
+    // The terminal may have shrunk since the last frame: a region as tall as that frame would
+    // not fit and be ignored. The parameterless form means the whole screen, whatever its size.
+    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
+    const int rows = presentRows > 0 ? presentRows : shown_.rows;
+    out += ecmaRegion ? std::string("\x1b[r") : Expand(caps_.csr, 0, rows - 1);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;

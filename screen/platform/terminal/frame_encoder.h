@@ -60,8 +60,9 @@ class FrameEncoder {
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
   // defaults (for leaving or suspending); the cells stay as they are. resetPen false: what
-  // follows restores the colours itself.
-  std::string Leave(bool resetPen = true);
+  // follows restores the colours itself. presentRows: the terminal's height now, where it is
+  // known (it may differ from the last frame's).
+  std::string Leave(bool resetPen = true, int presentRows = 0);
 
   const TerminalCaps& Caps() const { return caps_; }
   const TermFrame& Shown() const { return shown_; }

@@ -145,6 +145,7 @@ std::string Presenter::Start() {
 
 std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
+  rows_ = rows;
   if (last && LeavesAlternateScreen()) {
     // Leaving the alternate screen brings the user's screen back at once: the last frame would
     // never be seen.
@@ -171,7 +172,7 @@ std::string Presenter::Stop() {
   // pen needs no reset of its own there.
   const bool restoresPen =
       LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
-  std::string out = encoder_.Leave(!restoresPen);
+  std::string out = encoder_.Leave(!restoresPen, rows_);
   if (options_.alternateScreen && started_) {
     out += Caps().rmcup;
     if (Caps().xtermModes) out += kRestoreModes;

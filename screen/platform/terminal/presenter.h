@@ -67,6 +67,7 @@ class Presenter {
   ColourDepth depth_;
   bool bellPending_ = false;
   bool started_ = false;
+  int rows_ = 0;  // the terminal's height at the last Show, drawn or not; 0 not known
 };
 
 }  // namespace dv
