@@ -420,8 +420,10 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   program->replace(offset, block.size(), reinterpret_cast<const char*>(block.data()), block.size());
   if (o.action == Action::View) {
     std::string error;
-    const int code = RunPrivateCopy(*program, error);
-    if (code < 0) err << "mkdocview: cannot run the reader: " << error << '\n';
+    std::string note;
+    const int code = RunPrivateCopy(*program, error, note);
+    if (!note.empty()) err << "mkdocview: " << note << '\n';
+    if (code < 0) err << "mkdocview: " << error << '\n';
     return code < 0 ? 1 : code;
   }
   if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||
