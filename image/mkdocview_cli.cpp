@@ -373,7 +373,9 @@ A link may still be written \x0F and the body line number. The first nine link m
 lines 1..99 are the menu (Alt-1..Alt-9).
 Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), in the order
 of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written.
-Warnings name links that lead nowhere and styles left on at the end of a paragraph. On success a summary tells what the document became.
+Warnings name links that lead nowhere and styles left on at the end of a paragraph. On
+success a summary tells what the document became. An existing OUTPUT must be a regular file,
+none of the inputs, and a docview (or --force).
 )";
 }
 
