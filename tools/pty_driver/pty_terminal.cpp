@@ -179,7 +179,12 @@ void PtyTerminal::Send(std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        Pump(10ms);
+        // The terminal's input is full: its output is read meanwhile, so that the program
+        // never blocks on it, and the next part goes as soon as there is room.
+        struct pollfd p {
+          master_, POLLIN | POLLOUT, 0
+        };
+        if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN) != 0) Pump(0ms);
         continue;
       }
       return;
