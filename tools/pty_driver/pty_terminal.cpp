@@ -106,7 +106,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.alternateScreen ? 1 : 0);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_output_set_callback(vt_, PtyCallbacks::Output, this);
   vterm_screen_reset(screen_, 1);
