@@ -124,7 +124,7 @@ TEST_F(DocviewPresenter, LinesDownScrollTheBodyWithTheRegionKeptSet) {
   EXPECT_EQ(Count(t.Output(), "\x1b[2;24r"), 1u);
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
-  EXPECT_NE(t.Output().rfind("\x1b[1;25r"), std::string::npos) << "the region is reset at exit";
+  EXPECT_NE(t.Output().rfind("\x1b[r"), std::string::npos) << "the region is reset at exit";
 }
 
 // On 24 rows the terminal shows screen rows 2..25 and the title goes to the window's title.
@@ -152,7 +152,9 @@ TEST_F(DocviewPresenter, TheFieldsCursorIsAnUnderline) {
   ASSERT_TRUE(t.WaitFor([&] { return !t.CursorVisible(); }));
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
-  EXPECT_GT(t.Output().rfind("\x1b[2 q"), t.Output().rfind("\x1b[3 q"));
+  const std::size_t restored = t.Output().rfind("\x1b[0 q");
+  ASSERT_NE(restored, std::string::npos) << "the shape is not given back";
+  EXPECT_GT(restored, t.Output().rfind("\x1b[3 q"));
 }
 
 // A character typed into the field costs the character itself; a deletion a few bytes.

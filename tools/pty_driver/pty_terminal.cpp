@@ -124,6 +124,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
   };
   setVar("TERM=" + options.term);
   setVar("LC_ALL=C.UTF-8");
+  setVar("COLORTERM=");  // the colours follow TERM unless a test asks for more
   setVar("LSAN_OPTIONS=suppressions=" DOCVIEW_SOURCE_DIR "/tests/support/lsan.supp");
   for (const std::string& e : options.env) setVar(e);
 

@@ -23,6 +23,10 @@ constexpr int kMinRows = kScreenRows - 1;
 
 }  // namespace
 
+ColourDepth DepthOf(const TerminalCaps& caps) {
+  return caps.RgbColours() ? ColourDepth::Rgb : DepthForColours(caps.colours);
+}
+
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
   const int height = mono ? 14 : 8;
   constexpr int kBlinkingBlock = 1;
@@ -134,14 +138,16 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
     : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
-      depth_(DepthForColours(encoder_.Caps().colours)) {}
+      depth_(DepthOf(encoder_.Caps())) {}
 
 std::string Presenter::Start() {
   std::string out;
   if (options_.alternateScreen) {
     out += Caps().smcup;
-    out += kSaveModes;
-    out += kModesOn;
+    if (Caps().xtermModes) {
+      out += kSaveModes;
+      out += kModesOn;
+    }
   }
   started_ = true;
   encoder_.Invalidate();
@@ -150,6 +156,7 @@ std::string Presenter::Start() {
 
 std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
+  rows_ = rows;
   if (last && LeavesAlternateScreen()) {
     // Leaving the alternate screen brings the user's screen back at once: the last frame would
     // never be seen. Only the shutdown's blank screen is sent, as a clear in the terminal's own
@@ -179,10 +186,10 @@ std::string Presenter::Stop() {
   // pen needs no reset of its own there.
   const bool restoresPen =
       LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
-  std::string out = encoder_.Leave(!restoresPen);
+  std::string out = encoder_.Leave(!restoresPen, rows_);
   if (options_.alternateScreen && started_) {
     out += Caps().rmcup;
-    out += kRestoreModes;
+    if (Caps().xtermModes) out += kRestoreModes;
   }
   started_ = false;
   encoder_.Invalidate();

@@ -21,6 +21,9 @@ struct PresenterOptions {
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
 };
 
+// How the terminal's colours show the PC's: exact RGB, palette entries or none.
+ColourDepth DepthOf(const TerminalCaps& caps);
+
 // The DECSCUSR number of a PC cursor shape: block, underline, or the half block (shown steady).
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
@@ -68,6 +71,7 @@ class Presenter {
   ColourDepth depth_;
   bool bellPending_ = false;
   bool started_ = false;
+  int rows_ = 0;  // the terminal's height at the last Show, drawn or not; 0 not known
 };
 
 }  // namespace dv
