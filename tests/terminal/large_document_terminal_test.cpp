@@ -94,7 +94,8 @@ TEST_F(LargeDocumentTerminal, ADamagedOrCutCopyIsRefusedWithOneLine) {
       {"a changed byte", [](std::string& b) { b[b.size() - 100000] ^= 1; },
        "is damaged: its checksum does not match its bytes"},
       {"a length past the file", [](std::string& b) { SetLength(b, b.size() - 40); },
-       "has a damaged length (" + std::to_string(size - 40) + " bytes, more than the program's file holds)"},
+       "has a damaged length (" + std::to_string(size - 40) +
+           (size - 40 > (16u << 20) ? " bytes; at most 16777216)" : " bytes, more than the program's file holds)")},
   };
   for (const DamageCase& c : cases) {
     SCOPED_TRACE(c.name);
