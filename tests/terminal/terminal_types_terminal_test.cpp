@@ -106,5 +106,25 @@ TEST_F(DocviewOnTerminalTypes, OtherTypesGetNoneOfXtermsModes) {
   }
 }
 
+// TERM=ansi's Ins is Esc [ L, which only the entry itself names: in the Find field it switches
+// to overwrite, so the x typed at the start replaces the a.
+TEST_F(DocviewOnTerminalTypes, AnsisOwnInsKeyWorksInTheField) {
+  PtyTerminal t(program_, {}, Options("ansi"));
+  ASSERT_TRUE(Started(t)) << t.ScreenText();
+  t.Send("f");
+  ASSERT_TRUE(t.WaitFor([&] { return t.CursorRow() == 25; })) << t.ScreenText();
+  t.Send("abc");
+  ASSERT_TRUE(t.WaitForRowText(25, "abc")) << t.RowText(25);
+  t.Send("\x1b[H");  // ansi's Home
+  t.Send("\x1b[L");  // ansi's Ins
+  t.Send("x");
+  ASSERT_TRUE(t.WaitForRowText(25, "xbc")) << t.RowText(25);
+  EXPECT_EQ(t.RowText(25).find("xabc"), std::string::npos) << t.RowText(25);
+  t.Send("\x1b");
+  ASSERT_TRUE(t.WaitForText("Esc: quit"));
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::test

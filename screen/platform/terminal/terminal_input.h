@@ -27,6 +27,9 @@ class TerminalInput {
   // the Esc timeout), so a return never leaves half a key behind.
   Wake Wait(int timeoutMs, int wakeFd);
 
+  // The terminal's own key strings, for the keys the decoder's tables do not know.
+  void AddKeyStrings(const std::vector<KeyString>& keys) { decoder_.AddKeyStrings(keys); }
+
   bool Empty() const { return queue_.empty(); }
   std::uint8_t Pop();
   void Push(std::uint8_t byte) { queue_.push_back(byte); }
