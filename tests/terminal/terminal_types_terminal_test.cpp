@@ -167,6 +167,25 @@ TEST_F(DocviewOnTerminalTypes, WithoutColoursHighlightsDifferFromNormalText) {
   }
 }
 
+// vt100 and ansi cannot hide the cursor: after every frame it waits in the bottom-right
+// corner, not wherever the last change was written.
+TEST_F(DocviewOnTerminalTypes, ACursorThatCannotBeHiddenWaitsInOneCorner) {
+  for (const char* term : {"vt100", "ansi"}) {
+    PtyTerminal t(program_, {}, Options(term));
+    ASSERT_TRUE(Started(t)) << term << "\n" << t.ScreenText();
+    t.WaitQuiet();
+    EXPECT_EQ(t.CursorRow(), 25) << term;
+    EXPECT_EQ(t.CursorColumn(), 80) << term;
+    t.Send("\x1b[B");  // Down: the body scrolls and the position changes
+    ASSERT_TRUE(t.WaitForRowText(2, "Line 2")) << term << "\n" << t.ScreenText();
+    t.WaitQuiet();
+    EXPECT_EQ(t.CursorRow(), 25) << term;
+    EXPECT_EQ(t.CursorColumn(), 80) << term;
+    t.Send("\x1b");
+    EXPECT_EQ(t.WaitExit(), 0) << term;
+  }
+}
+
 // TERM=ansi's Ins is Esc [ L, which only the entry itself names: in the Find field it switches
 // to overwrite, so the x typed at the start replaces the a.
 TEST_F(DocviewOnTerminalTypes, AnsisOwnInsKeyWorksInTheField) {

@@ -134,6 +134,12 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   f.cursorColumn = std::clamp(left + frame.cursorColumn - 1, 0, f.columns - 1);
   f.cursorRow = std::clamp(top + frame.cursorRow - firstRow, 0, f.rows - 1);
   f.cursorStyle = CursorStyleFor(frame.cursorStart, frame.cursorEnd, frame.mono);
+  if (options.alternateScreen && !f.cursorVisible) {
+    // Where the cursor cannot be hidden it waits in the bottom-right corner, out of the text.
+    f.parkHiddenCursor = true;
+    f.cursorColumn = f.columns - 1;
+    f.cursorRow = f.rows - 1;
+  }
   if (options.alternateScreen) {
     f.scrollTop = top + 2 - firstRow;
     f.scrollBottom = top + kScreenRows - 1 - firstRow;
