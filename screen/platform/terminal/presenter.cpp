@@ -47,6 +47,17 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
   return kSteadyBlock;
 }
 
+bool IsShutDownScreen(const Frame& frame) {
+  if (!frame.cursorVisible || frame.cursorColumn != 1 || frame.cursorRow != 1) return false;
+  const std::uint8_t attr = frame.screen.At(1, 1).attr;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const ScreenCell cell = frame.screen.At(c, r);
+      if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != attr) return false;
+    }
+  return true;
+}
+
 bool TooSmallForScreen(int columns, int rows) { return columns < kScreenColumns || rows < kMinRows; }
 
 TermFrame TooSmallNotice(int columns, int rows) {
@@ -181,7 +192,10 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   rows_ = rows;
   if (last && LeavesAlternateScreen()) {
     // Leaving the alternate screen brings the user's screen back at once: the last frame would
-    // never be seen.
+    // never be seen. Only the shutdown's blank screen is sent, as a clear in the terminal's own
+    // colours with the cursor at the top left, for a terminal that ignores the switch (tmux's
+    // alternate-screen off, xterm's titeInhibit) and would otherwise keep the last page.
+    if (IsShutDownScreen(frame)) out = (Caps().ecmaSgr ? "\x1b[m" : Caps().sgr0) + Caps().clear;
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {

@@ -33,6 +33,10 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
                   int columns, int rows, TermFrame& into);
 
+// Whether the frame is the picture docview ends on: every cell blank in one attribute, the
+// cursor shown at the top left.
+bool IsShutDownScreen(const Frame& frame);
+
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
 bool TooSmallForScreen(int columns, int rows);
