@@ -76,6 +76,7 @@ struct Fact {
 TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
   const std::string smallest = SmallestTerminal();
   const std::string capacity = std::to_string(kMaxDocumentBytes);
+  const std::string stored = std::to_string(kMaxStoredDocumentBytes);
   const std::string ctrlC = std::to_string(ExitCodeForSignal(SIGINT));
   const std::string closedPipe = std::to_string(ExitCodeForSignal(SIGPIPE));
   const std::string hangUp = std::to_string(ExitCodeForSignal(SIGHUP));
@@ -89,7 +90,9 @@ TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
       {"smallest terminal", "man/docview.1", R"(at least (\d+)x(\d+))", smallest},
       {"smallest terminal", "image/sample_document.txt", R"(at least (\d+) columns and (\d+) rows)", smallest},
       {"capacity", "README.md", R"(1 to (\d+) document bytes)", capacity},
-      {"capacity", "README.md", R"(\d+ of (\d+) bytes used)", capacity},
+      {"capacity", "README.md", R"(\d+ of (\d+) bytes used(?! \(stored))", capacity},
+      {"stored capacity", "README.md", R"(\d+ of (\d+) bytes used \(stored after the program\))", stored},
+      {"stored capacity", "man/mkdocview.1", R"(up to (\d+) bytes)", stored},
       {"capacity", "man/mkdocview.1", R"((?:1 to|at most) (\d+) (?:document )?bytes)", capacity},
       {"capacity", "man/mkdocview.1", R"(bytes used of (\d+))", capacity},
       {"capacity", "image/sample_document.txt", R"(at most (\d+) bytes)", capacity},
