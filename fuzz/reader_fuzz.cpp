@@ -5,6 +5,12 @@
 //
 // Input: docLength (2 bytes, little-endian), the left margin, the key script's length k, then k
 // key bytes, then the docText field (cut at 10000 bytes, blanks after it).
+//
+// When the block so made says its document is stored after the program (docLength FFFFh and the
+// notice as its text), the text is the whole program file: a hostile container for the trailer's
+// checks, which must refuse it with a reason or hand back a view inside it that ends with a line
+// end; the reader then runs on that document as docview does, its first page again the plain
+// text's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +24,7 @@
 #include <vector>
 
 #include "image/document_image.h"
+#include "image/extended_image.h"
 #include "printing/print_dialog.h"
 #include "reader/key_loop.h"
 #include "reader/plain_text.h"
@@ -96,8 +103,7 @@ std::string RowText(const dv::ScreenBuffer& screen, int row) {
 }
 
 // The first 23 lines of the plain text must be what rows 2 to 24 show at start.
-void CheckFirstPage(const dv::ScreenBuffer& screen, const std::vector<std::uint8_t>& image) {
-  const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
+void CheckFirstPage(const dv::ScreenBuffer& screen, const std::string& plain) {
   std::size_t start = 0;
   for (int row = 2; row <= 24; ++row) {
     std::string line;
@@ -121,12 +127,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 4 + keyLength),
                               size - 4 - keyLength);
   const std::vector<std::uint8_t> image = MakeImage(docLength, margin, text);
+  const std::span<const std::uint8_t> file(data + 4 + keyLength, text.size());
+  dv::ProgramBytes programFile(file);
+  dv::ExtendedText stored;
+  if (dv::DocumentImageView{image.data()}.SaysExtended()) {
+    const dv::ExtendedDocument d = dv::LoadExtendedDocument(programFile);
+    if (d.text.empty() == d.problem.empty()) __builtin_trap();  // a view or a reason, never both
+    if (d.text.empty()) return 0;                               // docview ends with the reason
+    const bool inside = d.text.data() >= file.data() && d.text.data() + d.text.size() <= file.data() + file.size();
+    if (!inside || d.text.back() != dv::kCodeLineEnd || d.text.size() > dv::kMaxExtendedBytes) __builtin_trap();
+    stored = {d.text, &programFile};
+  }
+  const std::string plain = stored.text.empty() ? dv::PlainTextOf(dv::DocumentImageView{image.data()})
+                                                : dv::PlainTextOf(stored.text, margin);
 
   {
     ScratchPlatform platform;
     dv::Console con(platform);
     dv::PrintSettings print;
-    dv::Viewer viewer(con, image.data(), dv::PrintActionFor(print));
+    dv::Viewer viewer(con, image.data(), stored, dv::PrintActionFor(print));
     const char* argv[] = {"docview"};
     try {
       dv::StartConsole(con, 1, argv);
@@ -136,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dv::ProgramExit&) {
       __builtin_trap();  // start-up never ends the program without an argument
     }
-    CheckFirstPage(con.screen, image);
+    CheckFirstPage(con.screen, plain);
     platform.AddKeys(keys);
     try {
       dv::RunKeyLoop(viewer);
@@ -145,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!e.scriptEnded && e.code != 0 && e.code != 255) __builtin_trap();
     }
     const dv::ViewerState& s = viewer.state;
-    if (s.lineStart[s.lineCount + 2] != dv::kLineTableSentinel) __builtin_trap();
+    const std::uint32_t sentinel = stored.text.empty() ? dv::kLineTableSentinel : dv::kExtendedLineTableSentinel;
+    if (s.lineStart[s.lineCount + 2] != sentinel) __builtin_trap();
+    if (!stored.text.empty() && s.docEnd != stored.text.size()) __builtin_trap();
   }
   EmptyScratchFolder();
   return 0;
