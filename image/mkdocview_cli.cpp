@@ -348,7 +348,7 @@ Options:
                      non-breaking spaces as their nearest ASCII
   --raw              take the file's bytes unchanged: CR line ends, no escapes, nothing added
   --encoding E       utf-8 (default; a file that is not UTF-8 is read as code page 437),
-                     latin1 (Latin-1 turned into code page 437) or cp437 (the bytes as they are)
+                     latin1 (Latin-1, into code page 437) or cp437 (the bytes as they are)
   --no-header        take every line as body, also a first line that starts with f, p or #
   --force            replace an existing OUTPUT that is not a docview (never a device, a FIFO
                      or an input of this run)
@@ -356,7 +356,7 @@ Options:
 The document: an optional header line ("#" no printing, "p" printer only, "f" printer or
 file, followed by the title), then lines of at most 80 columns; 9999 bytes in all (a line
 costs its characters and one line end; at most 6998 lines). A flag followed directly by a
-letter ("pasta") gives a warning: --no-header, or a blank first line, keeps it text.
+lower-case letter ("pasta") gives a warning: --no-header or a blank first line keeps it text.
 A text file has LF or CR LF line ends and is UTF-8 (turned into code page 437) or, when it is
 not valid UTF-8, code page 437 bytes (with a warning). A missing last line end is added.
 Escapes in text files:
@@ -372,8 +372,10 @@ Lines are counted from the line after the header line; a named link gets the num
 A link may still be written \x0F and the body line number. The first nine link markers in
 lines 1..99 are the menu (Alt-1..Alt-9).
 Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), in the order
-of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written. Warnings name links that lead nowhere and styles left on at the end of
-a paragraph. On success a summary tells what the document became.
+of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written.
+Warnings name links that lead nowhere and styles left on at the end of a paragraph. On
+success a summary tells what the document became. An existing OUTPUT must be a regular file,
+none of the inputs, and a docview (or --force).
 )";
 }
 
@@ -420,8 +422,10 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   program->replace(offset, block.size(), reinterpret_cast<const char*>(block.data()), block.size());
   if (o.action == Action::View) {
     std::string error;
-    const int code = RunPrivateCopy(*program, error);
-    if (code < 0) err << "mkdocview: cannot run the reader: " << error << '\n';
+    std::string note;
+    const int code = RunPrivateCopy(*program, error, note);
+    if (!note.empty()) err << "mkdocview: " << note << '\n';
+    if (code < 0) err << "mkdocview: " << error << '\n';
     return code < 0 ? 1 : code;
   }
   if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dv {
 
@@ -37,7 +38,13 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
                          std::string& error);
 
 // Writes the program to a private temporary file, runs it on this terminal, removes it and
-// returns its exit code; -1 with `error` set when it could not be run.
-int RunPrivateCopy(std::string_view program, std::string& error);
+// returns its exit code (128 + the signal when one ended it; then the terminal's line settings
+// and modes are given back, as the reader had no chance to). Where a folder forbids running
+// programs (mounted noexec) the next of PrivateCopyFolders is tried, and `note` says so. -1
+// with `error` set, naming each folder tried and why, when it could not be run at all.
+int RunPrivateCopy(std::string_view program, std::string& error, std::string& note);
+
+// The folders a private copy is tried in: TMPDIR, /tmp, /var/tmp, XDG_RUNTIME_DIR, each once.
+std::vector<std::string> PrivateCopyFolders(const char* tmpdir, const char* runtimeDir);
 
 }  // namespace dv
