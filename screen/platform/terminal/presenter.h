@@ -19,6 +19,9 @@ struct PresenterOptions {
   bool newlineReturns = false;  // the output settings turn LF into CR LF
   bool utf8 = true;
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
+  // Set by the presenter: outside UTF-8 the box lines keep their glyphs, for the terminal's
+  // line-drawing set.
+  bool lineDrawing = false;
 };
 
 // How the terminal's colours show the PC's: exact RGB, palette entries or none.
