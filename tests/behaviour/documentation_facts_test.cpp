@@ -1,5 +1,5 @@
 // The numbers the README, the man pages and the built-in manual state (the smallest terminal,
-// a document's capacity, exit codes) are the programs' own: each is read from the code here,
+// a document's capacity, exit codes, what an input field takes) are the programs' own: each is read from the code here,
 // and every place a document states it must agree.
 #include <signal.h>
 
@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "image/document_image.h"
 #include "image/image_check.h"
 #include "image/mkdocview_cli.h"
 #include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/presenter.h"
+#include "viewer/viewer_state.h"
 
 namespace dv::test {
 namespace {
@@ -60,6 +62,16 @@ std::string SmallestTerminal() {
   return std::to_string(columns) + "x" + std::to_string(rows);
 }
 
+// The lowest and the highest code an input field takes, as "32x125", and the highest as itself.
+std::string InputCharRange(char& highest) {
+  int low = 0;
+  while (!IsInputChar(static_cast<std::uint8_t>(low))) ++low;
+  int high = 255;
+  while (!IsInputChar(static_cast<std::uint8_t>(high))) --high;
+  highest = static_cast<char>(high);
+  return std::to_string(low) + "x" + std::to_string(high);
+}
+
 // mkdocview's exit code for the arguments.
 std::string MkdocviewExit(const std::vector<std::string>& args) {
   std::ostringstream out, err;
@@ -83,6 +95,9 @@ TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
   const std::string written = MkdocviewExit({"--version"});
   const std::string failed = MkdocviewExit({"--check", "/nonexistent/document.txt"});
   const std::string usage = MkdocviewExit({"--no-such-option"});
+  char highest = 0;
+  const std::string inputChars = InputCharRange(highest);
+  const std::string findLength = std::to_string(kSearchTextMax);
   const std::vector<Fact> facts = {
       {"smallest terminal", "README.md", R"((\d+)x(\d+) or larger)", smallest},
       {"smallest terminal", "README.md", R"([Bb]elow (\d+)x(\d+))", smallest},
@@ -107,6 +122,12 @@ TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
       {"mkdocview failed", "man/mkdocview.1", R"((\d+) the document has errors)", failed},
       {"mkdocview usage", "man/mkdocview.1", R"((\d+) a usage error)", usage},
       {"mkdocview usage", "README.md", R"(Usage errors exit with code (\d+))", usage},
+      {"field characters", "README.md", R"(takes the characters (\d+) to (\d+))", inputChars},
+      {"field characters", "man/docview.1", R"(takes the characters (\d+) to (\d+))", inputChars},
+      {"field characters", "image/sample_document.txt", R"(A field takes blank to (\S) only)", std::string(1, highest)},
+      {"Find's length", "README.md", R"(Find's field and the file name's hold (\d+) characters)", findLength},
+      {"Find's length", "man/docview.1", R"(Find and the file name take (\d+) characters)", findLength},
+      {"Find's length", "image/sample_document.txt", R"(Type up to (\d+) characters)", findLength},
   };
   // Patterns that only guard against a number coming back ("32 for a closed pipe") may find
   // nothing; every other one must find its statement.
