@@ -82,11 +82,13 @@ struct Fact {
   const char* what;
   const char* document;  // README.md, man/NAME.1 or image/sample_document.txt
   const char* pattern;   // its captures, joined by "x", give the number stated
-  std::string value;     // the program's own
+  std::string value;     // the program's own; alternatives apart by '|'
+
 };
 
 TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
   const std::string smallest = SmallestTerminal();
+  // Every document capacity the image layouts have, each a statement of its own.
   const std::string capacity = std::to_string(kMaxDocumentBytes);
   const std::string ctrlC = std::to_string(ExitCodeForSignal(SIGINT));
   const std::string closedPipe = std::to_string(ExitCodeForSignal(SIGPIPE));
@@ -144,7 +146,8 @@ TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
     for (auto it = std::sregex_iterator(doc.begin(), doc.end(), pattern); it != std::sregex_iterator(); ++it) {
       std::string stated = (*it)[1].str();
       for (std::size_t k = 2; k < it->size(); ++k) stated += "x" + (*it)[k].str();
-      EXPECT_EQ(stated, f.value) << it->str();
+      EXPECT_NE(("|" + f.value + "|").find("|" + stated + "|"), std::string::npos)
+          << it->str() << " states " << stated << ", not " << f.value;
       ++found;
     }
     if (!optional(f)) {
