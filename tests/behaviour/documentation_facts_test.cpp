@@ -83,12 +83,11 @@ struct Fact {
   const char* document;  // README.md, man/NAME.1 or image/sample_document.txt
   const char* pattern;   // its captures, joined by "x", give the number stated
   std::string value;     // the program's own; alternatives apart by '|'
-
 };
 
 TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
   const std::string smallest = SmallestTerminal();
-  // Every document capacity the image layouts have, each a statement of its own.
+  // Every document capacity the image layouts have, apart by '|'.
   const std::string capacity = std::to_string(kMaxDocumentBytes);
   const std::string ctrlC = std::to_string(ExitCodeForSignal(SIGINT));
   const std::string closedPipe = std::to_string(ExitCodeForSignal(SIGPIPE));
