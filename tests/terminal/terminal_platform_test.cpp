@@ -144,6 +144,8 @@ TEST(TerminalPlatform, AllAttributesIn256Colours) {
   for (const bool bright : {false, true}) {
     Probe p(bright ? std::vector<std::string>{"--bright"} : std::vector<std::string>{});
     ASSERT_TRUE(p.Started());
+    // The status row can come before the rest of the grid when the frame arrives in pieces.
+    p.Term().WaitQuiet();
     for (int bg = 0; bg < 16; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         const CellView cell = p.Term().Cell(GridColumn(fg), GridRow(bg));
