@@ -289,6 +289,9 @@ void WarnOfAHeaderThatLooksLikeText(ConvertedDocument& doc) {
 ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
                                   const ConvertOptions& options) {
   ConvertedDocument out;
+  // A document has at most one byte for each byte of its file, and the line end added.
+  out.bytes.reserve(file.size() + 1);
+  out.sourceLine.reserve(file.size() + 1);
   if (mode == SourceMode::Text) {
     const std::string recoded =
         options.encoding == SourceEncoding::Latin1 ? Latin1AsUtf8(file) : std::string();

@@ -34,10 +34,13 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
-                                           std::string& error, std::size_t& tooLarge) {
+namespace {
+
+std::optional<std::string> ReadLimited(const std::string& path, std::size_t limit, std::string& error,
+                                       std::size_t& tooLarge, bool regularOnly, bool& notRegular) {
   tooLarge = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  notRegular = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
   if (fd < 0) {
     error = SystemMessage();
     return std::nullopt;
@@ -50,6 +53,12 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
   }
   if (S_ISDIR(st.st_mode)) {
     error = std::strerror(EISDIR);
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (regularOnly && !S_ISREG(st.st_mode)) {
+    notRegular = true;
+    error = "not a regular file";
     ::close(fd);
     return std::nullopt;
   }
@@ -78,6 +87,20 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
   }
   ::close(fd);
   return data;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
+                                           std::string& error, std::size_t& tooLarge) {
+  bool notRegular = false;
+  return ReadLimited(path, limit, error, tooLarge, false, notRegular);
+}
+
+std::optional<std::string> ReadRegularFileLimited(const std::string& path, std::size_t limit,
+                                                  std::string& error, std::size_t& tooLarge,
+                                                  bool& notRegular) {
+  return ReadLimited(path, limit, error, tooLarge, true, notRegular);
 }
 
 FileIdentity IdentifyFile(const std::string& path) {

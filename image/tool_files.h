@@ -14,9 +14,14 @@ namespace dv {
 // The whole file, or nothing with `error` set to the system's message ("Is a directory", ...).
 // A file of more than `limit` bytes is refused unread, with `tooLarge` set to its size (or to
 // kSizeUnknown when a stream had more than that).
+// With regularOnly, anything but a regular file (a device, a FIFO, a socket) is refused unread,
+// with `notRegular` set, and opening it never waits for a writer.
 constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
                                            std::string& error, std::size_t& tooLarge);
+std::optional<std::string> ReadRegularFileLimited(const std::string& path, std::size_t limit,
+                                                  std::string& error, std::size_t& tooLarge,
+                                                  bool& notRegular);
 
 // What a path names, following symbolic links: whether it exists, whether it is a regular file,
 // and which file it is (device and inode).
