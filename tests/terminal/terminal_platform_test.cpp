@@ -53,8 +53,12 @@ class Probe {
   explicit Probe(const std::vector<std::string>& args = {}, PtyOptions options = {})
       : term_(BinPath("screen_probe"), args, std::move(options)) {}
 
-  // Waits for the first frame.
-  bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
+  // Waits for the first frame: its status row, then the rest of it, which may come in pieces.
+  bool Started() {
+    if (!term_.Started() || !term_.WaitForRowText(25, "keys 0:")) return false;
+    term_.WaitQuiet();
+    return true;
+  }
   // Sends the bytes of one key and waits for the probe to echo it as `echo`. Returns the echo
   // shown, so that a wrong key shows what came instead.
   std::string Key(const std::string& bytes, const std::string& echo) {
@@ -144,8 +148,6 @@ TEST(TerminalPlatform, AllAttributesIn256Colours) {
   for (const bool bright : {false, true}) {
     Probe p(bright ? std::vector<std::string>{"--bright"} : std::vector<std::string>{});
     ASSERT_TRUE(p.Started());
-    // The status row can come before the rest of the grid when the frame arrives in pieces.
-    p.Term().WaitQuiet();
     for (int bg = 0; bg < 16; ++bg) {
       for (int fg = 0; fg < 16; ++fg) {
         const CellView cell = p.Term().Cell(GridColumn(fg), GridRow(bg));
