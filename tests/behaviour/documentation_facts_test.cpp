@@ -88,7 +88,9 @@ struct Fact {
 TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
   const std::string smallest = SmallestTerminal();
   // Every document capacity the image layouts have, apart by '|'.
-  const std::string capacity = std::to_string(kMaxDocumentBytes);
+  const std::string capacity =
+      std::to_string(kMaxDocumentBytes) + "|" + std::to_string(kMaxStoredDocumentBytes);
+  const std::string storedMiB = std::to_string(kMaxStoredDocumentBytes >> 20);
   const std::string ctrlC = std::to_string(ExitCodeForSignal(SIGINT));
   const std::string closedPipe = std::to_string(ExitCodeForSignal(SIGPIPE));
   const std::string hangUp = std::to_string(ExitCodeForSignal(SIGHUP));
@@ -109,6 +111,10 @@ TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
       {"capacity", "man/mkdocview.1", R"((?:1 to|at most) (\d+) (?:document )?bytes)", capacity},
       {"capacity", "man/mkdocview.1", R"(bytes used of (\d+))", capacity},
       {"capacity", "image/sample_document.txt", R"(at most (\d+) bytes)", capacity},
+      {"stored capacity", "README.md", R"(up to (\d+) MiB)", storedMiB},
+      {"stored capacity", "man/mkdocview.1", R"(up to (\d+) MiB)", storedMiB},
+      {"stored capacity", "image/sample_document.txt", R"(up to (\d+) MiB)", storedMiB},
+      {"stored capacity", "man/mkdocview.1", R"(bytes used of \d+ \(of (\d+) for a document stored)", std::to_string(kMaxStoredDocumentBytes)},
       {"Ctrl-C", "README.md", R"(Ctrl-C ends docview with exit code (\d+))", ctrlC},
       {"Ctrl-C", "man/docview.1", R"(at once, with exit status (\d+))", ctrlC},
       {"Ctrl-C", "man/docview.1", R"((\d+) Ctrl-C\.)", ctrlC},
