@@ -28,6 +28,9 @@ class TerminalInput {
   Wake Wait(int timeoutMs, int wakeFd);
 
   bool Empty() const { return queue_.empty(); }
+  // Whether the terminal's input was found empty a moment ago: the last read took less than
+  // it asked for, within the last millisecond. Saves asking the terminal again before a frame.
+  bool DrainedRecently() const;
   std::uint8_t Pop();
   void Push(std::uint8_t byte) { queue_.push_back(byte); }
 
@@ -37,7 +40,9 @@ class TerminalInput {
 
   int fd_;
   KeyDecoder decoder_;
-  std::deque<std::uint8_t> queue_;  // whole keys only: an extended key's 0 and scan code together
+  std::deque<std::uint8_t> queue_;
+  bool lastReadShort_ = false;
+  std::uint64_t lastReadUs_ = 0;  // whole keys only: an extended key's 0 and scan code together
 };
 
 }  // namespace dv
