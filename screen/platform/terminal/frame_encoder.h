@@ -30,6 +30,9 @@ struct TermFrame {
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;
+  // A hidden cursor on a terminal that cannot hide it (no civis) waits at the cursor's cell
+  // rather than wherever the last write left it.
+  bool parkHiddenCursor = false;
   int cursorStyle = 0;  // DECSCUSR number where the terminal has it; 0 its own default
   // Terminal rows of a body that may move as a whole (a scroll); scrollTop < 0 for none.
   int scrollTop = -1;
@@ -83,8 +86,9 @@ class FrameEncoder {
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
   // defaults (for leaving or suspending); the cells stay as they are. resetPen false: what
-  // follows restores the colours itself.
-  std::string Leave(bool resetPen = true);
+  // follows restores the colours itself. presentRows: the terminal's height now, where it is
+  // known (it may differ from the last frame's).
+  std::string Leave(bool resetPen = true, int presentRows = 0);
 
   const TerminalCaps& Caps() const { return caps_; }
   const TermFrame& Shown() const { return shown_; }
@@ -115,6 +119,11 @@ class FrameEncoder {
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
+  // The bytes that give the cursor back the terminal's own shape.
+  std::string StyleReset() const;
+  // The whole sequence that sets one colour, and its parameters within a combined SGR.
+  std::string ColourSequence(bool foreground, int n) const;
+  std::string EcmaColour(int base, int n) const;
   void PutGlyph(char32_t glyph, std::string& out);
   bool CanErase(const TermCell& blank) const;
   TermCell EraseCell() const;

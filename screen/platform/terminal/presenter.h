@@ -22,6 +22,9 @@ struct PresenterOptions {
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
 };
 
+// How the terminal's colours show the PC's: exact RGB, palette entries or none.
+ColourDepth DepthOf(const TerminalCaps& caps);
+
 // The DECSCUSR number of a PC cursor shape: block, underline, or the half block (shown steady).
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
@@ -35,7 +38,8 @@ struct LayoutMemory {
   std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
   std::array<bool, 256> hidden{};
   std::array<bool, 256> lookKnown{};
-  bool utf8 = false, mono = false, brightBackground = false;
+  bool utf8 = false, mono = false, brightBackground = false, legible = false;
+  std::uint8_t normal = 0;  // the body's normal attribute, where the looks keep text legible
   ColourDepth depth = ColourDepth::None;
 };
 
@@ -46,6 +50,10 @@ struct LayoutMemory {
 // and the frame carries which rows are as before and how the body moved.
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
                   int columns, int rows, TermFrame& into, LayoutMemory* memory = nullptr);
+
+// Whether the frame is the picture docview ends on: every cell blank in one attribute, the
+// cursor shown at the top left.
+bool IsShutDownScreen(const Frame& frame);
 
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
@@ -82,6 +90,7 @@ class Presenter {
   ColourDepth depth_;
   bool bellPending_ = false;
   bool started_ = false;
+  int rows_ = 0;  // the terminal's height at the last Show, drawn or not; 0 not known
 };
 
 }  // namespace dv
