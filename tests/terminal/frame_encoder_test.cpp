@@ -457,7 +457,8 @@ TEST(FrameEncoder, AScreenOfOneBlankIsAnEraseInItsColour) {
 }
 
 // docview's screen: the title row, body rows of numbered lines of text from firstLine, and the
-// status bar with the bottom line's number; the text's colours are explicit, as on the VGA.
+// status bar with the bottom line's number; the text's colours are explicit, as on the VGA
+// (none of them black: a direct-colour terminal takes RGB values below 8 as palette entries).
 Frame ReaderScreen(int firstLine) {
   Frame f;
   auto put = [&](int row, const std::string& text, std::uint8_t attr) {
@@ -467,7 +468,7 @@ Frame ReaderScreen(int firstLine) {
                                                            : ' '),
                              attr};
   };
-  put(1, "  A document of numbered lines", 0x70);
+  put(1, "  A document of numbered lines", 0x3E);
   for (int r = 2; r <= 24; ++r) {
     const int line = firstLine + r - 2;
     static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember",
@@ -478,9 +479,9 @@ Frame ReaderScreen(int firstLine) {
       text += std::string(" ") + kWords[(seed >> 16) % 8];
     }
     text.resize(70);
-    put(r, text, 0x07);
+    put(r, text, 0x1F);
   }
-  put(25, " More..  Esc: quit" + std::string(56, ' ') + std::to_string(firstLine + 22), 0x70);
+  put(25, " More..  Esc: quit" + std::string(56, ' ') + std::to_string(firstLine + 22), 0x3E);
   return f;
 }
 
@@ -513,7 +514,7 @@ TEST_P(FrameEncoderOn, ThePresenterShowsExactlyTheLayoutAtEverySize) {
       step(ReaderScreen(line), "moved by " + std::to_string(k));
     }
     Frame blank;
-    for (ScreenCell& cell : blank.screen.cells) cell = {' ', 0x07};
+    for (ScreenCell& cell : blank.screen.cells) cell = {' ', 0x17};
     step(blank, "a screen of one blank");
     step(ReaderScreen(3), "the text again");
   }
