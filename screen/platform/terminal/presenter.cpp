@@ -144,11 +144,12 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   const CellLook normalLook = LookOf(normal, frame.mono, frame.brightBackground, shown);
   // The looks and glyphs worked out before hold while the adapter, the depth and the body's
   // normal attribute do; where the looks change, every row is laid out again.
-  if (m.utf8 != options.utf8) m.glyphKnown.fill(false);
+  if (m.utf8 != options.utf8 || m.lineDrawing != options.lineDrawing) m.glyphKnown.fill(false);
   const bool looksHold = m.mono == frame.mono && m.brightBackground == frame.brightBackground &&
                          m.depth == shown && m.legible == legible && m.normal == normal;
   if (!looksHold) m.lookKnown.fill(false);
   m.utf8 = options.utf8;
+  m.lineDrawing = options.lineDrawing;
   m.mono = frame.mono;
   m.brightBackground = frame.brightBackground;
   m.depth = shown;
@@ -214,7 +215,10 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
         m.lookKnown[cell.attr] = true;
       }
       if (!m.glyphKnown[cell.ch]) {
-        m.glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
+        const char32_t unicode = Cp437ToUnicode(cell.ch);
+        m.glyphs[cell.ch] = !options.utf8 && options.lineDrawing && AcsCharFor(unicode) != 0
+                                ? unicode
+                                : CellGlyph(cell.ch, options.utf8);
         m.glyphKnown[cell.ch] = true;
       }
       if (bar && m.hidden[cell.attr]) {
@@ -262,7 +266,9 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
     : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
-      depth_(DepthOf(encoder_.Caps())) {}
+      depth_(DepthOf(encoder_.Caps())) {
+  options_.lineDrawing = !options_.utf8 && encoder_.DrawsLines();
+}
 
 std::string Presenter::Start() {
   std::string out;
@@ -318,6 +324,16 @@ std::string Presenter::Stop() {
   }
   started_ = false;
   encoder_.Invalidate();
+  return out;
+}
+
+std::string Presenter::LastResortStop() const {
+  std::string out = "\x18";  // CAN: a control sequence cut short ends here
+  out += encoder_.LastResortLeave();
+  if (options_.alternateScreen) {
+    out += Caps().rmcup;
+    if (Caps().xtermModes) out += kRestoreModes;
+  }
   return out;
 }
 

@@ -20,6 +20,9 @@ struct PresenterOptions {
   bool newlineReturns = false;  // the output settings turn LF into CR LF
   bool utf8 = true;
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
+  // Set by the presenter: outside UTF-8 the box lines keep their glyphs, for the terminal's
+  // line-drawing set.
+  bool lineDrawing = false;
 };
 
 // How the terminal's colours show the PC's: exact RGB, palette entries or none.
@@ -38,7 +41,7 @@ struct LayoutMemory {
   std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
   std::array<bool, 256> hidden{};
   std::array<bool, 256> lookKnown{};
-  bool utf8 = false, mono = false, brightBackground = false, legible = false;
+  bool utf8 = false, lineDrawing = false, mono = false, brightBackground = false, legible = false;
   std::uint8_t normal = 0;  // the body's normal attribute, where the looks keep text legible
   ColourDepth depth = ColourDepth::None;
 };
@@ -78,6 +81,10 @@ class Presenter {
   void Invalidate() { encoder_.Invalidate(); }
   // Gives the terminal back: pen, region, cursor and modes as they were, alternate screen left.
   std::string Stop();
+  // What gives the terminal back from whatever state it is in, even in the middle of a frame
+  // (a cancel first ends a sequence cut short), without changing the presenter: for a signal
+  // handler, which can only write bytes prepared before.
+  std::string LastResortStop() const;
 
  private:
   // Whether Stop leaves an alternate screen, which shows the user's screen again.
