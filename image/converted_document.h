@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,19 @@ struct NamedPlace {
   std::uint32_t column = 0;
 };
 
+// How a Markdown file is laid out.
+struct MarkdownOptions {
+  int width = 80;                    // columns of a line: 80 less the margin
+  std::optional<std::string> title;  // instead of the first level-1 heading (UTF-8)
+  std::uint8_t headerFlag = 'f';     // '#' no printing, 'p' printer only, 'f' printer or file
+  bool menu = true;                  // a table of contents near the top becomes the menu
+  std::string fallbackTitle;         // the title when there is no level-1 heading
+};
+
 struct ConvertOptions {
   bool transliterate = false;  // typographic quotes, dashes, ... become their nearest ASCII
+  int wrapWidth = 0;           // text mode: paragraphs with a wider line are reflowed to it
+  MarkdownOptions markdown;
 };
 
 struct ConvertedDocument {

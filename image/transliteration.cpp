@@ -18,6 +18,9 @@ constexpr Kind kApostrophes = {"apostrophe", "apostrophes"};
 constexpr Kind kDashes = {"dash", "dashes"};
 constexpr Kind kEllipses = {"ellipsis", "ellipses"};
 constexpr Kind kSpaces = {"non-breaking space", "non-breaking spaces"};
+constexpr Kind kSigns = {"copyright or trade mark sign", "copyright or trade mark signs"};
+constexpr Kind kArrows = {"arrow", "arrows"};
+constexpr Kind kTimes = {"multiplication sign", "multiplication signs"};
 
 struct Entry {
   char32_t cp;
@@ -33,6 +36,9 @@ constexpr Entry kTable[] = {
     {0x2012, "-", kDashes},       {0x2013, "-", kDashes},       {0x2014, "-", kDashes},
     {0x2015, "-", kDashes},       {0x2212, "-", kDashes},       {0x2026, "...", kEllipses},
     {0x00A0, " ", kSpaces},       {0x202F, " ", kSpaces},       {0x2007, " ", kSpaces},
+    {0x00A9, "(c)", kSigns},      {0x00AE, "(R)", kSigns},      {0x2122, "(TM)", kSigns},
+    {0x21D0, "<=", kArrows},      {0x21D2, "=>", kArrows},      {0x21D4, "<=>", kArrows},
+    {0x00D7, "x", kTimes},
 };
 
 }  // namespace
