@@ -139,7 +139,7 @@ class TextConverter {
       return;
     }
     const std::optional<Transliteration> ascii = TransliterationOf(cp);
-    if (ascii && options_.transliterate) {
+    if (ascii && options_.transliterate && (ascii->evenWithGlyph || !UnicodeToCp437(cp))) {
       for (const char a : ascii->ascii) Emit(static_cast<std::uint8_t>(a));
       Count(*ascii);
       return;

@@ -208,6 +208,7 @@ class BlockLayout {
         m_.Error(firstLine + static_cast<std::uint32_t>(k), column + static_cast<std::uint32_t>(available),
                  "this line of code is " + std::to_string(width) + " columns wide; at most " +
                      std::to_string(available) + " fit here, and code is never cut or wrapped");
+      if (width > available) lines[k].resize(std::max(available, 0));  // refused; reported once
     }
     const GlyphRun indent = Chars(std::string(widest + kCodeIndent <= available ? kCodeIndent : 0, ' '));
     for (std::size_t k = 0; k < lines.size(); ++k) {

@@ -117,12 +117,22 @@ class InlineLayout {
       return;
     }
     const std::string text = PlainText(n);
+    const std::size_t textStart = run_.size();
     Children(n, style);
-    if (text == url || "mailto:" + text == url || url.empty()) return;
+    if (text == url || "mailto:" + text == url || url.empty()) {  // the text is the address
+      MarkAddress(textStart);
+      return;
+    }
     if (!text.empty()) Special(GlyphKind::Blank);
+    const std::size_t addressStart = run_.size();
     AppendText(m_, run_, "<", style, at.line, at.column, false);
     AppendText(m_, run_, url, style, at.line, at.column, false);
     AppendText(m_, run_, ">", style, at.line, at.column, false);
+    MarkAddress(addressStart);
+  }
+
+  void MarkAddress(std::size_t from) {
+    for (std::size_t i = from; i < run_.size(); ++i) run_[i].address = true;
   }
 
   MarkdownLayout& m_;

@@ -32,6 +32,7 @@ struct Glyph {
   std::uint8_t byte = ' ';
   std::uint8_t style = 0;
   std::uint32_t link = 0;  // Label: index into MarkdownLayout::links
+  bool address = false;    // part of a link's address, which may be broken where it is too wide
   std::uint32_t line = 0;  // where it stands in the file (0: not known)
   std::uint32_t column = 0;
 };

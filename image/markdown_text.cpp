@@ -100,11 +100,24 @@ std::vector<GlyphRun> FlowRun(MarkdownLayout& m, const GlyphRun& run, int width,
     if (word.empty()) return;
     const int lineWidth = RunWidth(lines.back());
     const int wordWidth = RunWidth(word);
+    const bool address = std::any_of(word.begin(), word.end(), [](const Glyph& g) { return g.address; });
+    if (wordWidth > width && address) {  // an address is no word of the text: it is broken
+      if (!lines.back().empty()) lines.emplace_back();
+      for (std::size_t at = 0; at < word.size(); at += static_cast<std::size_t>(width)) {
+        if (at != 0) lines.emplace_back();
+        const std::size_t end = std::min(word.size(), at + static_cast<std::size_t>(width));
+        lines.back().insert(lines.back().end(), word.begin() + at, word.begin() + end);
+      }
+      word.clear();
+      blankBefore = false;
+      return;
+    }
     if (wordWidth > width) {
       const std::uint32_t line = word.front().line != 0 ? word.front().line : fallbackLine;
       m.Error(line, word.front().column,
               "a word of " + std::to_string(wordWidth) + " columns is wider than the " +
                   std::to_string(width) + " columns a line has here");
+      word.resize(std::max(width, 1));  // the document is refused; the rest would only repeat it
     }
     if (!lines.back().empty() && lineWidth + (blankBefore ? 1 : 0) + wordWidth > width) {
       lines.emplace_back();
