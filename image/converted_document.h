@@ -26,6 +26,13 @@ struct NamedPlace {
   std::uint32_t column = 0;
 };
 
+// How the characters of a text file are read.
+enum class SourceEncoding {
+  Detect,  // UTF-8 when all of the file is valid UTF-8, else code page 437 (with a warning)
+  Latin1,  // ISO 8859-1, each character turned into code page 437
+  Cp437,   // code page 437 bytes, as they are
+};
+
 // How a Markdown file is laid out.
 struct MarkdownOptions {
   int width = 80;                    // columns of a line: 80 less the margin
@@ -37,7 +44,11 @@ struct MarkdownOptions {
 
 struct ConvertOptions {
   bool transliterate = false;  // typographic quotes, dashes, ... become their nearest ASCII
-  int wrapWidth = 0;           // text mode: paragraphs with a wider line are reflowed to it
+  SourceEncoding encoding = SourceEncoding::Detect;
+  // A first line that starts with a header flag is body text: a style-off code, which shows
+  // nothing, goes before it so that the document does not start with the flag.
+  bool noHeader = false;
+  int wrapWidth = 0;  // text mode: paragraphs with a wider line are reflowed to it
   MarkdownOptions markdown;
 };
 
@@ -50,6 +61,9 @@ struct ConvertedDocument {
   std::vector<SourceError> warnings;
   std::vector<NamedPlace> anchors;  // \#[name], in file order
   std::vector<NamedPlace> links;    // named links, in file order; resolved into the bytes
+  // Document positions (1-based) of the markers of named links that are errors; what the
+  // checks would say of those markers only follows from the error.
+  std::vector<std::uint32_t> faultyMarkers;
 };
 
 }  // namespace dv

@@ -44,7 +44,7 @@ BlockSearch FindImageBlock(std::span<const std::uint8_t> program) {
 
 std::string ImageSourceText(const ImageBlock& block, std::string_view origin) {
   std::string s;
-  s += "// The document image built into docview, made by mkdocview from ";
+  s += kImageSourceStart;
   s += origin;
   s += ".\n// Generated at build time; mkdocview finds the block in a built program by its marker.\n";
   s += "#include <cstdint>\n\nnamespace dv {\n\n";

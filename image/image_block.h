@@ -36,6 +36,9 @@ struct BlockSearch {
 // Looks for image blocks in a program's bytes by their marker.
 BlockSearch FindImageBlock(std::span<const std::uint8_t> program);
 
+// How every image source written by ImageSourceText begins.
+constexpr std::string_view kImageSourceStart = "// The document image built into docview, made by mkdocview from ";
+
 // C++ source defining the block as kBuiltInImageBlock (namespace dv) for the build.
 std::string ImageSourceText(const ImageBlock& block, std::string_view origin);
 

@@ -1,6 +1,7 @@
 // mkdocview: options, document checks and their messages, and the files it reads and writes.
 #include "image/mkdocview_cli.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -38,6 +39,7 @@ struct Options {
   std::string output;
   std::string reader;
   bool links = false;
+  bool force = false;         // replace an existing output whatever it is
   bool markdown = false;      // --markdown
   bool markdownOnly = false;  // an option given that only a Markdown document takes
   bool wrap = false;
@@ -84,6 +86,15 @@ std::optional<ImageSettings> ParseColours(const std::string& text, ImageSettings
   return s;
 }
 
+std::optional<SourceEncoding> EncodingNamed(std::string name) {
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name == "utf-8" || name == "utf8") return SourceEncoding::Detect;
+  if (name == "latin1" || name == "latin-1" || name == "iso-8859-1" || name == "iso8859-1")
+    return SourceEncoding::Latin1;
+  if (name == "cp437" || name == "ibm437") return SourceEncoding::Cp437;
+  return std::nullopt;
+}
+
 struct Flag {
   std::string_view name;
   void (*set)(Options&);
@@ -101,6 +112,8 @@ constexpr Flag kFlags[] = {
     {"--links", [](Options& o) { o.links = true; }},
     {"--raw", [](Options& o) { o.mode = SourceMode::Raw; }},
     {"--transliterate", [](Options& o) { o.convert.transliterate = true; }},
+    {"--no-header", [](Options& o) { o.convert.noHeader = true; }},
+    {"--force", [](Options& o) { o.force = true; }},
     {"--markdown", [](Options& o) { o.markdown = true; }},
     {"--wrap", [](Options& o) { o.wrap = true; }},
 };
@@ -177,6 +190,10 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       const std::optional<ImageSettings> s = value(v) ? ParseColours(v, o.settings) : std::nullopt;
       if (!s) return UsageError{"--colours takes three hexadecimal attributes, e.g. 1F,1E,70"};
       o.settings = *s;
+    } else if (arg == "--encoding") {
+      const std::optional<SourceEncoding> e = value(v) ? EncodingNamed(v) : std::nullopt;
+      if (!e) return UsageError{"--encoding takes utf-8, latin1 or cp437"};
+      o.convert.encoding = *e;
     } else if (arg == "--title") {
       if (!value(v)) return UsageError{"--title needs the title"};
       o.convert.markdown.title = v;
@@ -229,17 +246,45 @@ std::optional<std::string> ReadNamed(const std::string& what, const std::string&
   return data;
 }
 
-// Prints the conversion's and the check's messages; true when there are no errors.
+// One message as it is printed, with the place it is sorted by (column 0: the whole line).
+struct Message {
+  std::uint32_t line;
+  std::uint32_t column;
+  std::string text;
+};
+
+// Past this many messages the rest are only counted: a file of faults gives a screenful, not
+// a flood.
+constexpr std::size_t kMaxMessages = 100;
+
+// Prints the conversion's and the check's messages in the order of the file; true when there
+// are no errors. A check's warning about the marker of a link that is already an error is left
+// out: it would only repeat the error.
 bool Report(const Options& o, const ConvertedDocument& doc,
             const std::vector<ImageDiagnostic>& diagnostics, std::ostream& err) {
+  std::vector<Message> messages;
+  const auto place = [&](std::uint32_t line, std::uint32_t column) {
+    std::string text = o.document + ':' + std::to_string(line) + ':';
+    if (column != 0) text += std::to_string(column) + ':';
+    return text + ' ';
+  };
   for (const SourceError& e : doc.errors)
-    err << o.document << ':' << e.line << ':' << e.column << ": " << e.message << '\n';
+    messages.push_back({e.line, e.column, place(e.line, e.column) + e.message});
   for (const SourceError& e : doc.warnings)
-    err << o.document << ':' << e.line << ':' << e.column << ": warning: " << e.message << '\n';
+    messages.push_back({e.line, e.column, place(e.line, e.column) + "warning: " + e.message});
   for (const ImageDiagnostic& d : diagnostics) {
-    err << o.document << ':' << SourceLineOf(doc, d.position) << ": "
-        << (d.warning ? "warning: " : "") << d.message << '\n';
+    const bool repeat = d.warning && std::find(doc.faultyMarkers.begin(), doc.faultyMarkers.end(),
+                                               d.position) != doc.faultyMarkers.end();
+    if (repeat) continue;
+    const std::uint32_t line = SourceLineOf(doc, d.position);
+    messages.push_back({line, 0, place(line, 0) + (d.warning ? "warning: " : "") + d.message});
   }
+  std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  for (std::size_t i = 0; i < messages.size() && i < kMaxMessages; ++i) err << messages[i].text << '\n';
+  if (messages.size() > kMaxMessages)
+    err << o.document << ": ... and " << messages.size() - kMaxMessages << " more\n";
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 
@@ -262,6 +307,52 @@ std::string ReaderPath(const Options& o, const std::string& toolDir) {
   return o.reader.empty() ? (fs::path(toolDir) / "docview").string() : o.reader;
 }
 
+// What an output is, for the check of the file it would replace.
+enum class OutputKind {
+  Reader,          // a stamped docview
+  ImageSource,     // --emit-source's C++ file
+  DocumentSource,  // --extract's text
+};
+
+// Whether the file at path is what an output of this kind replaces without --force: a docview,
+// an image source mkdocview wrote; a document source never (it may hold the author's edits).
+bool IsReplaceable(const std::string& path, OutputKind kind) {
+  if (kind == OutputKind::DocumentSource) return false;
+  std::string error;
+  std::size_t tooLarge = 0;
+  const std::size_t limit = kind == OutputKind::Reader ? kProgramFileLimit : kDocumentFileLimit;
+  const std::optional<std::string> data = ReadFileLimited(path, limit, error, tooLarge);
+  if (!data) return false;
+  if (kind == OutputKind::ImageSource) return data->rfind(kImageSourceStart, 0) == 0;
+  return CheckReaderProgram(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size())).ok;
+}
+
+// Refuses an output that is no regular file (a device, a FIFO, a socket, a folder), one that is
+// one of the run's inputs (by device and inode, so also through links), and, without --force,
+// an existing file that is not what this output would be.
+bool MayWriteOutput(const Options& o, OutputKind kind, const std::vector<std::string>& inputs,
+                    std::ostream& err) {
+  const FileIdentity target = IdentifyFile(o.output);
+  if (!target.exists) return true;
+  if (!target.regular) {
+    err << "mkdocview: " << o.output << ": not a regular file\n";
+    return false;
+  }
+  for (const std::string& input : inputs) {
+    if (target.SameFileAs(IdentifyFile(input))) {
+      err << "mkdocview: " << o.output << ": is the same file as " << input
+          << ", which this run reads; name another output\n";
+      return false;
+    }
+  }
+  if (o.force || IsReplaceable(o.output, kind)) return true;
+  const std::string_view what = kind == OutputKind::Reader        ? "exists and is not a docview"
+                                : kind == OutputKind::ImageSource ? "exists and is not an image source made by mkdocview"
+                                                                  : "exists";
+  err << "mkdocview: " << o.output << ": " << what << "; --force replaces it\n";
+  return false;
+}
+
 bool Write(const std::string& path, std::string_view bytes, unsigned mode, std::ostream& err) {
   std::string error;
   if (WriteFileAtomically(path, bytes, mode, error)) return true;
@@ -278,7 +369,8 @@ int Extract(const Options& o, std::ostream& out, std::ostream& err) {
   for (const std::string& w : source.warnings) err << "mkdocview: warning: " << w << '\n';
   if (o.output.empty()) {
     out << source.text;
-  } else if (!Write(o.output, source.text, 0666, err)) {
+  } else if (!MayWriteOutput(o, OutputKind::DocumentSource, {o.document}, err) ||
+             !Write(o.output, source.text, 0666, err)) {
     return 1;
   }
   err << "mkdocview: stamp it again with: mkdocview " << source.options << ' '
@@ -303,6 +395,11 @@ Options:
   --transliterate    write typographic quotes, apostrophes, dashes, the ellipsis and
                      non-breaking spaces as their nearest ASCII
   --raw              take the file's bytes unchanged: CR line ends, no escapes, nothing added
+  --encoding E       utf-8 (default; a file that is not UTF-8 is read as code page 437),
+                     latin1 (Latin-1 turned into code page 437) or cp437 (the bytes as they are)
+  --no-header        take every line as body, also a first line that starts with f, p or #
+  --force            replace an existing OUTPUT that is not a docview (never a device, a FIFO
+                     or an input of this run)
   --wrap             reflow the paragraphs that hold a line wider than the screen
   --markdown         read DOCUMENT as Markdown (the default for *.md and *.markdown)
   --title TEXT       Markdown: the title (default: the first level-1 heading)
@@ -310,7 +407,9 @@ Options:
   --menu none        Markdown: no menu, even from a table of contents
   --version          print the version
 The document: an optional header line ("#" no printing, "p" printer only, "f" printer or
-file, followed by the title), then at most 6998 lines of at most 80 columns; 9999 bytes in all.
+file, followed by the title), then lines of at most 80 columns; 9999 bytes in all (a line
+costs its characters and one line end; at most 6998 lines). A flag followed directly by a
+letter ("pasta") gives a warning: --no-header, or a blank first line, keeps it text.
 A text file has LF or CR LF line ends and is UTF-8 (turned into code page 437) or, when it is
 not valid UTF-8, code page 437 bytes (with a warning). A missing last line end is added.
 Escapes in text files:
@@ -325,8 +424,8 @@ Example:
 Lines are counted from the line after the header line; a named link gets the number for you.
 A link may still be written \x0F and the body line number. The first nine link markers in
 lines 1..99 are the menu (Alt-1..Alt-9).
-Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), exit code 1,
-and nothing is written. Warnings name links that lead nowhere and styles left on at the end of
+Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), in the order
+of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written. Warnings name links that lead nowhere and styles left on at the end of
 a paragraph. On success a summary tells what the document became.
 )";
 }
@@ -365,6 +464,7 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   const ImageBlock block = MakeImageBlock(doc.bytes, o.settings);
   if (o.action == Action::EmitSource) {
     const std::string source = ImageSourceText(block, fs::path(o.document).filename().string());
+    if (!MayWriteOutput(o, OutputKind::ImageSource, {o.document}, err)) return 1;
     return Write(o.output, source, 0666, err) ? 0 : 1;
   }
   if (o.action == Action::Check) {
@@ -382,7 +482,9 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
     if (code < 0) err << "mkdocview: cannot run the reader: " << error << '\n';
     return code < 0 ? 1 : code;
   }
-  if (!Write(o.output, *program, 0755, err)) return 1;
+  if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||
+      !Write(o.output, *program, 0755, err))
+    return 1;
   out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
   return 0;
 }

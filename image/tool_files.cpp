@@ -77,6 +77,17 @@ std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t 
   return data;
 }
 
+FileIdentity IdentifyFile(const std::string& path) {
+  FileIdentity id;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return id;
+  id.exists = true;
+  id.regular = S_ISREG(st.st_mode);
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return id;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsigned mode,
                          std::string& error) {
   const std::filesystem::path target(path);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,20 @@ namespace dv {
 constexpr std::size_t kSizeUnknown = static_cast<std::size_t>(-1);
 std::optional<std::string> ReadFileLimited(const std::string& path, std::size_t limit,
                                            std::string& error, std::size_t& tooLarge);
+
+// What a path names, following symbolic links: whether it exists, whether it is a regular file,
+// and which file it is (device and inode).
+struct FileIdentity {
+  bool exists = false;
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool SameFileAs(const FileIdentity& other) const {
+    return exists && other.exists && device == other.device && inode == other.inode;
+  }
+};
+FileIdentity IdentifyFile(const std::string& path);
 
 // Writes the bytes to path through a new temporary file beside it (created exclusively, so no
 // link planted there is followed), made `mode`, then renamed over path.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/platform/terminal/frame_encoder.h"
+#include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_caps.h"
 
 namespace dv {
@@ -39,6 +40,12 @@ class Emulator {
     columns_ = columns;
     rows_ = rows;
     vterm_set_size(vt_, rows, columns);
+  }
+
+  char32_t GlyphAt(int column, int row) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    return cell.chars[0] == 0 ? U' ' : cell.chars[0];
   }
 
   // The first difference between the screen and the frame, or empty.
@@ -74,7 +81,8 @@ class Emulator {
     if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultColour;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
     (void)state;
-    return -2;
+    return RgbColourNumber(static_cast<std::uint32_t>(c.rgb.red) << 16 |
+                           static_cast<std::uint32_t>(c.rgb.green) << 8 | c.rgb.blue);
   }
 
   int columns_;
@@ -155,6 +163,33 @@ TerminalCaps PlainVt(TerminalCaps caps) {
   return caps;
 }
 
+// konsole-direct's strings: ANSI colours below 8, every other number an RGB value.
+TerminalCaps DirectColour(TerminalCaps caps) {
+  caps.colours = 1 << 24;
+  caps.directColour = true;
+  caps.setaf =
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
+  caps.setab =
+      "\x1b[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
+  DetectEcmaSgr(caps);
+  return caps;
+}
+
+TerminalCaps TrueColour(TerminalCaps caps) {
+  caps.trueColour = true;
+  return caps;
+}
+
+// The frame with an RGB value in place of each palette entry, for terminals that show RGB.
+TermFrame InRgb(TermFrame f) {
+  auto rgb = [](int n) { return n < 0 ? n : RgbColourNumber(0x102030u + 0x010305u * n); };
+  for (TermCell& cell : f.cells) {
+    cell.look.fg = rgb(cell.look.fg);
+    cell.look.bg = rgb(cell.look.bg);
+  }
+  return f;
+}
+
 struct CapsCase {
   const char* name;
   TerminalCaps caps;
@@ -169,6 +204,10 @@ std::vector<CapsCase> CapabilitySets() {
       {"DeleteInsertLinesOnly", WithoutRegion(EcmaCaps(256))},
       {"NoScrolling", WithoutScrolling(EcmaCaps(16))},
       {"PlainStrings", PlainVt(EcmaCaps(8))},
+      {"DirectColour", DirectColour(EcmaCaps(256))},
+      {"DirectColourPlainStrings", PlainVt(DirectColour(EcmaCaps(256)))},
+      {"TrueColour", TrueColour(EcmaCaps(256))},
+      {"TrueColourPlainStrings", PlainVt(TrueColour(EcmaCaps(256)))},
   };
 }
 
@@ -185,7 +224,8 @@ TEST_P(FrameEncoderOn, EveryStepShowsExactlyTheFrame) {
   const int colours = caps.colours;
   FrameEncoder enc(caps, true, false);
   Emulator vt(80, 25);
-  auto step = [&](const TermFrame& f, const std::string& what) {
+  auto step = [&](const TermFrame& given, const std::string& what) {
+    const TermFrame f = caps.RgbColours() ? InRgb(given) : given;
     vt.Feed(enc.Encode(f));
     EXPECT_EQ(vt.Differs(f), "") << what;
   };
@@ -326,9 +366,72 @@ TEST(FrameEncoder, LeavingResetsTheRegionThePenAndTheCursorShape) {
   EXPECT_NE(shown.find("\x1b[3 q"), std::string::npos);
   const std::string out = enc.Leave();
   EXPECT_NE(out.find("\x1b[m"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;25r"), std::string::npos);
-  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[r"), std::string::npos) << "the whole screen, whatever its size";
+  // The user's own shape (DECSCUSR 0), not terminfo's Se, which is a steady block on xterm.
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(enc.Leave(), "") << "nothing more to put back";
+}
+
+// Whether the emulator's scroll region is its whole screen: a line feed on the last row
+// scrolls the top row away.
+bool RegionIsWholeScreen(Emulator& vt, int rows) {
+  vt.Feed("\x1b[H\x1b[2Jtop\x1b[" + std::to_string(rows) + ";1H\n");
+  return vt.GlyphAt(0, 0) == U' ';
+}
+
+// A scroll sets a region of the old height; the terminal then shrinks and the program ends
+// before a frame of the new size is drawn. The region reset must fit the terminal as it is.
+TEST(FrameEncoder, LeavingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsItIs) {
+  struct Case {
+    const char* name;
+    std::string csr;
+    std::string reset;
+  };
+  const Case cases[] = {
+      {"ecma", EcmaCaps(256).csr, "\x1b[r"},
+      {"zero-padded", "\x1b[%i%p1%02d;%p2%02dr", "\x1b[01;10r"},
+  };
+  for (const Case& c : cases) {
+    TerminalCaps caps = EcmaCaps(256);
+    caps.csr = c.csr;
+    FrameEncoder enc(caps, true, false);
+    Emulator vt(123, 47);
+    vt.Feed(enc.Encode(ReaderFrame(123, 47, 1, 256)));
+    const std::string scroll = enc.Encode(ReaderFrame(123, 47, 2, 256));
+    EXPECT_NE(scroll.find(ExpandCap(c.csr, 1, 45)), std::string::npos) << c.name;
+    vt.Feed(scroll);
+    vt.Resize(40, 10);
+    const std::string out = enc.Leave(true, 10);
+    EXPECT_NE(out.find(c.reset), std::string::npos) << c.name;
+    vt.Feed(out);
+    EXPECT_TRUE(RegionIsWholeScreen(vt, 10)) << c.name;
+  }
+}
+
+// The same through the presenter: the last frame on an alternate screen is not drawn, yet its
+// size is the one the reset uses.
+TEST(Presenter, StoppingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsItIs) {
+  TerminalCaps caps = EcmaCaps(256);
+  caps.csr = "\x1b[%i%p1%02d;%p2%02dr";  // no parameterless form known
+  Presenter presenter(caps, PresenterOptions{});
+  Emulator vt(123, 47);
+  vt.Feed(presenter.Start());
+  Frame frame;
+  for (int r = 2; r <= 24; ++r) frame.screen.At(1, r).ch = static_cast<std::uint8_t>('a' + r);
+  vt.Feed(presenter.Show(frame, 123, 47));
+  for (int r = 2; r <= 23; ++r) frame.screen.At(1, r) = frame.screen.At(1, r + 1);
+  frame.screen.At(1, 24).ch = 'z';
+  const std::string scroll = presenter.Show(frame, 123, 47);
+  EXPECT_NE(scroll.find("\x1b[13;35r"), std::string::npos) << "the body scrolled in its region";
+  vt.Feed(scroll);
+  vt.Resize(40, 10);
+  vt.Feed(presenter.Show(frame, 40, 10, true));
+  const std::string out = presenter.Stop();
+  EXPECT_NE(out.find("\x1b[01;10r"), std::string::npos);
+  EXPECT_EQ(out.find("47r"), std::string::npos);
+  vt.Feed(out);
+  EXPECT_TRUE(RegionIsWholeScreen(vt, 10));
 }
 
 // Body rows of long text leave a few blanks each: still the clear is made in their colour,

@@ -247,7 +247,7 @@ struct KeyCase {
 // What xterm-compatible terminals (xterm, tmux, screen, the Linux console, rxvt) send.
 const KeyCase kTerminalKeys[] = {
     {"a", "a", "61"},           {"Enter", "\r", "0D"},        {"Tab", "\t", "09"},
-    {"Backspace", "\x7F", "08"}, {"Ctrl-H", "\x08", "08"},    {"Ctrl-C", "\x03", "03"},
+    {"Backspace", "\x7F", "08"}, {"Ctrl-H", "\x08", "08"},
     {"F1", "\x1BOP", "003B"},   {"F2", "\x1BOQ", "003C"},     {"F3", "\x1BOR", "003D"},
     {"F4", "\x1BOS", "003E"},   {"F5", "\x1B[15~", "003F"},   {"F6", "\x1B[17~", "0040"},
     {"F7", "\x1B[18~", "0041"}, {"F8", "\x1B[19~", "0042"},   {"F9", "\x1B[20~", "0043"},
@@ -306,6 +306,17 @@ TEST(TerminalPlatform, InterruptSignalEndsAsCtrlCDoesAtOnce) {
     ExpectTerminalGivenBack(p.Term());
     EXPECT_NE(p.Term().ScreenText().find("^C"), std::string::npos) << wait;
   }
+}
+
+// Ctrl-C is no key in the queue: it ends the program at once, as Ctrl-Break did, with the keys
+// typed ahead of it still unread and a pause still running.
+TEST(TerminalPlatform, CtrlCEndsAtOnceWhateverKeysAreQueuedAhead) {
+  Probe p({"--wait=60000"});
+  ASSERT_TRUE(p.Started());
+  p.Term().Send("abc\x1b[B\x03");
+  EXPECT_EQ(p.Term().WaitExit(10s), 255);
+  ExpectTerminalGivenBack(p.Term());
+  EXPECT_NE(p.Term().ScreenText().find("^C"), std::string::npos);
 }
 
 TEST(TerminalPlatform, TerminalGivenBackAfterExitWithTextShownAfterwards) {

@@ -42,9 +42,21 @@ void AddParam(std::string& params, const std::string& p) {
 }
 
 std::string ColourParam(int base, int n) {
+  if (IsRgbColour(n)) {
+    const int rgb = n & 0xFFFFFF;
+    return std::to_string(base + 8) + ";2;" + std::to_string(rgb >> 16) + ";" +
+           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+  }
   if (n < 8) return std::to_string(base + n);
   if (n < 16) return std::to_string(base + 60 + n - 8);
   return std::to_string(base + 8) + ";5;" + std::to_string(n);
+}
+
+// The parameters of a one-part SGR sequence (CSI ... m); empty for anything else.
+std::string SgrParams(const std::string& sequence) {
+  if (sequence.size() < 3 || sequence.compare(0, 2, "\x1b[") != 0 || sequence.back() != 'm')
+    return {};
+  return sequence.substr(2, sequence.size() - 3);
 }
 
 std::uint64_t RowHash(const TermFrame& f, int r) {
@@ -87,17 +99,21 @@ void FrameEncoder::Invalidate() {
   visible_ = -1;
 }
 
-std::string FrameEncoder::Leave(bool resetPen) {
+std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   std::string out;
   if (resetPen && (!penKnown_ || !(pen_ == CellLook{}))) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    out += Expand(caps_.csr, 0, shown_.rows - 1);
+    // The terminal may have shrunk since the last frame: a region as tall as that frame would
+    // not fit and be ignored. The parameterless form means the whole screen, whatever its size.
+    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
+    const int rows = presentRows > 0 ? presentRows : shown_.rows;
+    out += ecmaRegion ? std::string("\x1b[r") : Expand(caps_.csr, 0, rows - 1);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
-  if (style_ != 0) out += caps_.se;
+  if (style_ != 0) out += StyleReset();
   style_ = 0;
   if (visible_ != 1) out += caps_.cnorm;
   visible_ = 1;
@@ -154,7 +170,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
     if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
-      out += frame.cursorStyle == 0 ? caps_.se : Expand(caps_.ss, frame.cursorStyle);
+      out += frame.cursorStyle == 0 ? StyleReset() : Expand(caps_.ss, frame.cursorStyle);
       style_ = frame.cursorStyle;
     }
     if (visible_ != 1) out += caps_.cnorm;
@@ -167,6 +183,13 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   shown_.cursorRow = row;
   shown_.cursorVisible = frame.cursorVisible;
   return out;
+}
+
+// DECSCUSR 0 is the shape the user set up; terminfo's Se is often a fixed shape (xterm's is a
+// steady block), so it serves only terminals whose Ss is some other form.
+std::string FrameEncoder::StyleReset() const {
+  if (Expand(caps_.ss, 1) == "\x1b[1 q") return "\x1b[0 q";
+  return caps_.se;
 }
 
 void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
@@ -572,6 +595,22 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
   return best;
 }
 
+// A direct-colour entry's setaf and setab take the RGB value itself; other terminals that show
+// RGB take the ECMA-48 form.
+std::string FrameEncoder::ColourSequence(bool foreground, int n) const {
+  if (!IsRgbColour(n)) return Expand(foreground ? caps_.setaf : caps_.setab, n);
+  if (caps_.directColour) return Expand(foreground ? caps_.setaf : caps_.setab, n & 0xFFFFFF);
+  return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+}
+
+std::string FrameEncoder::EcmaColour(int base, int n) const {
+  if (IsRgbColour(n) && caps_.directColour) {
+    const std::string params = SgrParams(ColourSequence(base == 30, n));
+    if (!params.empty()) return params;
+  }
+  return ColourParam(base, n);
+}
+
 void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
   CellLook want = wantIn;
   want.blank = false;
@@ -589,8 +628,8 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (on(want.underline, pen_.underline)) AddParam(params, "4");
     if (on(want.blink, pen_.blink)) AddParam(params, "5");
     if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, ColourParam(30, want.fg));
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, ColourParam(40, want.bg));
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, EcmaColour(30, want.fg));
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, EcmaColour(40, want.bg));
     if (params == "0") params.clear();  // CSI m resets as well
     out += "\x1b[" + params + "m";
   } else {
@@ -599,8 +638,8 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (on(want.underline, pen_.underline)) out += caps_.smul;
     if (on(want.blink, pen_.blink)) out += caps_.blink;
     if (on(want.reverse, pen_.reverse)) out += caps_.rev;
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += Expand(caps_.setaf, want.fg);
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += Expand(caps_.setab, want.bg);
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ColourSequence(true, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ColourSequence(false, want.bg);
   }
   pen_ = want;
   penKnown_ = true;

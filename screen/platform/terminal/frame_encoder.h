@@ -60,8 +60,9 @@ class FrameEncoder {
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
   // defaults (for leaving or suspending); the cells stay as they are. resetPen false: what
-  // follows restores the colours itself.
-  std::string Leave(bool resetPen = true);
+  // follows restores the colours itself. presentRows: the terminal's height now, where it is
+  // known (it may differ from the last frame's).
+  std::string Leave(bool resetPen = true, int presentRows = 0);
 
   const TerminalCaps& Caps() const { return caps_; }
   const TermFrame& Shown() const { return shown_; }
@@ -76,6 +77,11 @@ class FrameEncoder {
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
+  // The bytes that give the cursor back the terminal's own shape.
+  std::string StyleReset() const;
+  // The whole sequence that sets one colour, and its parameters within a combined SGR.
+  std::string ColourSequence(bool foreground, int n) const;
+  std::string EcmaColour(int base, int n) const;
   void PutGlyph(char32_t glyph, std::string& out);
   bool CanErase(const TermCell& blank) const;
   TermCell EraseCell() const;

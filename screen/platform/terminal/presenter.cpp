@@ -23,6 +23,10 @@ constexpr int kMinRows = kScreenRows - 1;
 
 }  // namespace
 
+ColourDepth DepthOf(const TerminalCaps& caps) {
+  return caps.RgbColours() ? ColourDepth::Rgb : DepthForColours(caps.colours);
+}
+
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
   const int height = mono ? 14 : 8;
   constexpr int kBlinkingBlock = 1;
@@ -31,6 +35,17 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
   if (start <= 1) return kBlinkingBlock;
   if (start >= height - 3 || end - start <= 2) return kBlinkingUnderline;
   return kSteadyBlock;
+}
+
+bool IsShutDownScreen(const Frame& frame) {
+  if (!frame.cursorVisible || frame.cursorColumn != 1 || frame.cursorRow != 1) return false;
+  const std::uint8_t attr = frame.screen.At(1, 1).attr;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const ScreenCell cell = frame.screen.At(c, r);
+      if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != attr) return false;
+    }
+  return true;
 }
 
 bool TooSmallForScreen(int columns, int rows) { return columns < kScreenColumns || rows < kMinRows; }
@@ -123,14 +138,16 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
     : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
-      depth_(DepthForColours(encoder_.Caps().colours)) {}
+      depth_(DepthOf(encoder_.Caps())) {}
 
 std::string Presenter::Start() {
   std::string out;
   if (options_.alternateScreen) {
     out += Caps().smcup;
-    out += kSaveModes;
-    out += kModesOn;
+    if (Caps().xtermModes) {
+      out += kSaveModes;
+      out += kModesOn;
+    }
   }
   started_ = true;
   encoder_.Invalidate();
@@ -139,9 +156,13 @@ std::string Presenter::Start() {
 
 std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
   std::string out;
+  rows_ = rows;
   if (last && LeavesAlternateScreen()) {
     // Leaving the alternate screen brings the user's screen back at once: the last frame would
-    // never be seen.
+    // never be seen. Only the shutdown's blank screen is sent, as a clear in the terminal's own
+    // colours with the cursor at the top left, for a terminal that ignores the switch (tmux's
+    // alternate-screen off, xterm's titeInhibit) and would otherwise keep the last page.
+    if (IsShutDownScreen(frame)) out = (Caps().ecmaSgr ? "\x1b[m" : Caps().sgr0) + Caps().clear;
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
@@ -165,10 +186,10 @@ std::string Presenter::Stop() {
   // pen needs no reset of its own there.
   const bool restoresPen =
       LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
-  std::string out = encoder_.Leave(!restoresPen);
+  std::string out = encoder_.Leave(!restoresPen, rows_);
   if (options_.alternateScreen && started_) {
     out += Caps().rmcup;
-    out += kRestoreModes;
+    if (Caps().xtermModes) out += kRestoreModes;
   }
   started_ = false;
   encoder_.Invalidate();

@@ -21,6 +21,9 @@ struct PresenterOptions {
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
 };
 
+// How the terminal's colours show the PC's: exact RGB, palette entries or none.
+ColourDepth DepthOf(const TerminalCaps& caps);
+
 // The DECSCUSR number of a PC cursor shape: block, underline, or the half block (shown steady).
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
@@ -29,6 +32,10 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 // frame of the last layout, whose storage it keeps where the size stays.
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
                   int columns, int rows, TermFrame& into);
+
+// Whether the frame is the picture docview ends on: every cell blank in one attribute, the
+// cursor shown at the top left.
+bool IsShutDownScreen(const Frame& frame);
 
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
@@ -64,6 +71,7 @@ class Presenter {
   ColourDepth depth_;
   bool bellPending_ = false;
   bool started_ = false;
+  int rows_ = 0;  // the terminal's height at the last Show, drawn or not; 0 not known
 };
 
 }  // namespace dv
