@@ -126,6 +126,7 @@ TEST(MarkdownCorpus, EveryFileIsAcceptedWithAllItsWordsOrRefusedWithFileAndLine)
       for (std::string line; std::getline(lines, line);) {
         ASSERT_EQ(line.rfind(path + ":", 0), 0u) << line;
         const std::string rest = line.substr(path.size() + 1);
+        if (rest.rfind(" ... and ", 0) == 0) continue;  // the messages past the cap, counted
         ASSERT_TRUE(!rest.empty() && rest[0] >= '1' && rest[0] <= '9') << line;
         errors += rest.find(": warning: ") == std::string::npos;
       }
