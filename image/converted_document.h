@@ -64,6 +64,9 @@ struct ConvertedDocument {
   // Document positions (1-based) of the markers of named links that are errors; what the
   // checks would say of those markers only follows from the error.
   std::vector<std::uint32_t> faultyMarkers;
+  // Document positions of markers that only fill the reader's menu places, so that no link
+  // becomes a menu entry by accident (Markdown); no link or menu entry for the reports.
+  std::vector<std::uint32_t> hiddenMenuMarkers;
 };
 
 }  // namespace dv

@@ -260,6 +260,7 @@ class MarkdownConverter {
 
   void Pads(ByteWriter& w, std::uint32_t line) {
     for (std::size_t k = 0; k < padCount_; ++k) {
+      doc_.hiddenMenuMarkers.push_back(static_cast<std::uint32_t>(doc_.bytes.size() + 1));
       w.Byte(kCodeLinkMarker, line);
       w.Text(std::to_string(padTarget_), line);
     }

@@ -457,8 +457,9 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   const ConvertedDocument doc = ConvertDocument(*file, o.mode, convert);
   const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin);
   if (!Report(o, doc, analysis.diagnostics, err)) return 1;
+  const DocumentFacts facts = WithoutHiddenEntries(analysis.facts, doc.hiddenMenuMarkers);
   if (o.links) {
-    for (const LinkReportLine& l : LinkReport(doc.bytes, analysis.facts))
+    for (const LinkReportLine& l : LinkReport(doc.bytes, facts))
       out << o.document << ':' << SourceLineOf(doc, l.position) << ": " << l.text << '\n';
   }
   const ImageBlock block = MakeImageBlock(doc.bytes, o.settings);
@@ -468,7 +469,7 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
     return Write(o.output, source, 0666, err) ? 0 : 1;
   }
   if (o.action == Action::Check) {
-    out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
+    out << o.document << ": " << DocumentSummary(facts) << '\n';
     return 0;
   }
   const std::string readerPath = ReaderPath(o, toolDir);
@@ -485,7 +486,7 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||
       !Write(o.output, *program, 0755, err))
     return 1;
-  out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
+  out << o.document << ": " << DocumentSummary(facts) << '\n';
   return 0;
 }
 

@@ -521,5 +521,28 @@ TEST_F(MkdocviewMarkdown, WrapReflowsTheWideParagraphsOfATextDocument) {
   EXPECT_EQ(d.sourceLine[Bytes(d).find("word11")], 4u);
   EXPECT_EQ(d.sourceLine[Bytes(d).find("more")], 5u);
 }
+
+// The README's example: the list of links is the menu; the link further down would be a menu
+// entry for the reader, so hidden entries fill the menu's places, and the reports leave them out.
+TEST_F(MkdocviewMarkdown, ReportsLeaveOutTheHiddenMenuEntries) {
+  const std::string path = Write("trip.md",
+                                 "# Trip notes\n\n- [Packing](#packing)\n- [The route](#the-route)\n\n"
+                                 "## Packing\nTake *warm* socks, **a map** and `tea`.\n\n## The route\n"
+                                 "North along the river, then see [Packing](#packing) again.\n");
+  ASSERT_EQ(Run({"--links", path}), 0) << err_;
+  EXPECT_EQ(out_, path + ":3: line 1, label 1, menu entry 1 -> line 4: Packing\n" + path +
+                      ":4: line 2, label 2, menu entry 2 -> line 9: The route\n" + path +
+                      ":10: line 12, label 3 -> line 4: Packing\n" + path +
+                      ": the first line is a header line: \"f\" (printing to the printer or a file), "
+                      "title \"Trip notes\"; 12 body lines, 3 links, 2 menu entries; 199 of 9999 bytes "
+                      "used\n");
+  HeadlessReader r(Bytes(Markdown(ReadFile(path))));
+  r.Keys(Alt(2));
+  EXPECT_EQ(Row(r, 2), "The route");
+  r.Keys(Alt(3));  // a hidden entry: back to the list of links
+  EXPECT_EQ(Row(r, 2), "  \u25A0 1 Packing");
+  r.Keys(kEnd + "3");
+  EXPECT_EQ(Row(r, 2), "Packing");
+}
 }  // namespace
 }  // namespace dv::test
