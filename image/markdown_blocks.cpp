@@ -14,7 +14,7 @@ namespace dv {
 namespace {
 
 constexpr std::uint8_t kBullets[] = {0xFE, 0xF9, '-'};  // ■ ∙ - by depth
-constexpr std::uint8_t kQuoteBar = 0xB3;                 // │
+constexpr char kQuoteBar[] = "\xB3 ";                    // │ and a blank
 constexpr std::uint8_t kRule = 0xC4;                     // ─
 constexpr std::uint8_t kDoubleRule = 0xCD;               // ═
 constexpr int kTabStop = 8;
@@ -94,7 +94,7 @@ class BlockLayout {
       case MdKind::Paragraph: Paragraph(n, p); break;
       case MdKind::Heading: Heading(n, p); break;
       case MdKind::List: List(n, p); break;
-      case MdKind::BlockQuote: Nested(n, p, Chars("\xB3 "), Chars("\xB3 "), true); break;
+      case MdKind::BlockQuote: Nested(n, p, Chars(kQuoteBar), Chars(kQuoteBar), true); break;
       case MdKind::CodeBlock: Code(n, p); break;
       case MdKind::ThematicBreak: Emit(p, GlyphRun(Width(p), Glyph{GlyphKind::Char, kRule}), StartLine(n)); break;
       case MdKind::HtmlBlock:

@@ -180,5 +180,29 @@ TEST_F(MkdocviewTerminal, BuiltDocviewCutShortAfterItsImageIsRefused) {
   EXPECT_NE(shown.find("text\r\n"), std::string::npos) << shown;
 }
 
+TEST_F(MkdocviewTerminal, MarkdownReadmeBecomesAReaderInOneCommand) {
+  {
+    std::ofstream doc(Path("README.md"), std::ios::binary);
+    doc << "# Trip notes\n\n- [Packing](#packing)\n- [The route](#the-route)\n\n"
+           "## Packing\nTake *warm* socks, **a map** and `tea`.\n\n"
+           "| Day | Km |\n|-----|---:|\n| one | 12 |\n\n## The route\nNorth along the river.\n";
+  }
+  std::string shown;
+  ASSERT_EQ(RunTool({Path("README.md"), "-o", Path("readme")}, shown), 0) << shown;
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
+  PtyTerminal t(Path("readme"), {}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(3, "  \u25A0 2 The route")) << t.ScreenText();
+  EXPECT_EQ(t.RowTrimmed(1), "Trip notes");
+  EXPECT_EQ(t.RowTrimmed(2), "  \u25A0 1 Packing");
+  EXPECT_EQ(t.RowTrimmed(8), "Take warm socks, a map and tea.");
+  EXPECT_EQ(t.RowTrimmed(11), "\u2502 Day \u2502 Km \u2502");
+  t.Send("2");  // the link to the second heading
+  EXPECT_TRUE(t.WaitForRowText(2, "The route")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::test
