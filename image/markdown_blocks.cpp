@@ -90,6 +90,7 @@ class BlockLayout {
   }
 
   void Block(cmark_node* n, Prefix& p) {
+    if (StartLine(n) != 0) m_.blockLine = StartLine(n);
     switch (KindOf(n)) {
       case MdKind::Paragraph: Paragraph(n, p); break;
       case MdKind::Heading: Heading(n, p); break;

@@ -31,12 +31,27 @@ constexpr StyleCode kStyleCodes[] = {
     {kStyleBold, kCodeBoldOn, kCodeBoldOff},
 };
 
-// A file that is not UTF-8 is taken as code page 437, as text documents are.
+// Where every line starts: LF, CR LF and CR alone end a line, as in CommonMark.
+std::vector<std::size_t> LineStarts(std::string_view s) {
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const bool crlf = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n';
+    if ((s[i] == '\r' && !crlf) || s[i] == '\n') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+// A file that is not UTF-8 is taken as code page 437, as text documents are. A NUL byte, which
+// CommonMark would make U+FFFD, is the blank that byte 0 shows on the PC.
 std::string AsUtf8(std::string_view file, ConvertedDocument& doc) {
   const std::size_t invalid = FirstInvalidUtf8(file);
   doc.readAsUtf8 = invalid == file.size();
-  if (doc.readAsUtf8) return std::string(file.substr(file.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0));
-  const auto line = static_cast<std::uint32_t>(std::count(file.begin(), file.begin() + invalid, '\n') + 1);
+  if (doc.readAsUtf8) {
+    std::string text(file.substr(file.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0));
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+  }
+  const auto line = static_cast<std::uint32_t>(LineStarts(file.substr(0, invalid)).size());
   char byte[4];
   std::snprintf(byte, sizeof byte, "%02X", static_cast<std::uint8_t>(file[invalid]));
   doc.warnings.push_back({line, 1, std::string("the file is not valid UTF-8 (byte ") + byte +
@@ -44,7 +59,9 @@ std::string AsUtf8(std::string_view file, ConvertedDocument& doc) {
   std::string out;
   for (const char c : file) {
     const auto b = static_cast<std::uint8_t>(c);
-    if (b < 0x80) {
+    if (b == 0) {
+      out += ' ';
+    } else if (b < 0x80) {
       out += c;
     } else {
       AppendUtf8(out, Cp437ToUnicode(b));
@@ -53,13 +70,6 @@ std::string AsUtf8(std::string_view file, ConvertedDocument& doc) {
   return out;
 }
 
-std::vector<std::size_t> LineStarts(std::string_view s) {
-  std::vector<std::size_t> starts = {0};
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\n') starts.push_back(i + 1);
-  }
-  return starts;
-}
 
 // The title's bytes: at most 79 columns, cut after a word with "..." where it is longer.
 std::vector<std::uint8_t> TitleBytes(MarkdownLayout& m, std::string_view utf8, std::uint32_t line,

@@ -69,8 +69,11 @@ struct MarkdownLayout {
   std::vector<LaidLine> lines;
   std::vector<SourceError> errors, warnings;
   std::vector<MdCounted> counted;      // raw HTML dropped, characters transliterated
+  std::uint32_t blockLine = 1;         // where the block being laid out starts
 
+  // A fault at a place; where cmark kept none, at the start of the block.
   void Error(std::uint32_t line, std::uint32_t column, std::string message) {
+    if (line == 0) line = blockLine, column = 1;
     errors.push_back({line, column, std::move(message)});
   }
   // Counts one more of a kind; the first is where the one warning will point.

@@ -30,6 +30,7 @@ void MarkdownLayout::Count(std::string_view one, std::string_view many, std::str
       return;
     }
   }
+  if (line == 0) line = blockLine, column = 1;
   counted.push_back({std::string(one), std::string(many), std::string(action), 1, line, column});
 }
 

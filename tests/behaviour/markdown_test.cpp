@@ -396,6 +396,9 @@ TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
        "the table is 87 columns wide; at most 80 fit here"},
       {"no code page 437 form", "# T\n\nZa\u017C\u00F3\u0142\u0107 \u0436\n", 3, 8, "U+0436 '\u0436' has no code page 437 form"},
       {"markup glyph", "# T\n\nI \u2665 it\n", 3, 3, "U+2665 '\u2665' is the glyph of a byte the reader takes as markup"},
+      // Found by the fuzz target: CommonMark ends a line at a CR alone, too.
+      {"lines ended by CR alone", "# T\r\rtext\rsee [x](#nowhere) now\r", 4, 5, "no heading has the anchor"},
+      {"a character in a table cell", "# T\n\n| a |\n|---|\n| \u0436 |\n", 5, 3, "U+0436"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +422,13 @@ TEST(MarkdownDocument, CharactersWithoutAGlyphAreTransliteratedAndCountedByKind)
                           "3:4 wrote 3 accented letters as ASCII; the first is here",
                           "3:10 wrote 1 copyright or trade mark sign as ASCII; the first is here",
                           "3:17 wrote 1 dash as ASCII; the first is here"}));
+}
+
+// Found by the fuzz target: cmark makes a NUL byte U+FFFD, which has no place in the text.
+TEST(MarkdownDocument, NulBytesAreBlanks) {
+  const ConvertedDocument d = Markdown(std::string("# T\n\na\0b\n", 9));
+  EXPECT_TRUE(d.errors.empty()) << FirstMessage(d.errors);
+  EXPECT_EQ(Bytes(d), "fT\ra b\r");
 }
 
 TEST(MarkdownDocument, RawHtmlIsDroppedWithOneCountedWarning) {
