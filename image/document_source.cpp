@@ -244,6 +244,9 @@ ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
     SortByPlace(out.warnings);
     return out;
   }
+  // A document has at most one byte for each byte of its file, and the line end added.
+  out.bytes.reserve(file.size() + 1);
+  out.sourceLine.reserve(file.size() + 1);
   if (mode == SourceMode::Text) {
     TextConverter(text, options, out).Run();
     if (options.wrapWidth > 0) WrapParagraphs(out, options.wrapWidth);

@@ -187,7 +187,8 @@ std::string HexByte(std::uint8_t b) {
 
 }  // namespace
 
-ExtractedSource ExtractSource(std::span<const std::uint8_t> block) {
+ExtractedSource ExtractSource(std::span<const std::uint8_t> block,
+                              std::span<const std::uint8_t> storedDocument) {
   const DocumentImageView image{block.data()};
   ExtractedSource out;
   out.settings.leftMargin = image.LeftMargin();
@@ -197,13 +198,16 @@ ExtractedSource ExtractSource(std::span<const std::uint8_t> block) {
   out.options = "--margin " + std::to_string(image.LeftMargin()) + " --colours " +
                 HexByte(image.NormalAttr()) + "," + HexByte(image.HighlightAttr()) + "," +
                 HexByte(image.BarAttr());
-  const std::span<const std::uint8_t> doc(image.DocText(), image.DocLength() - 1u);
-  const DocumentFacts facts = AnalyseDocument(doc, image.LeftMargin()).facts;
+  const bool stored = !storedDocument.empty();
+  const std::span<const std::uint8_t> doc =
+      stored ? storedDocument : std::span<const std::uint8_t>(image.DocText(), image.DocLength() - 1u);
+  const DocumentFacts facts =
+      AnalyseDocument(doc, image.LeftMargin(), stored ? ImageKind::Extended : ImageKind::Block).facts;
   out.text = Writer(doc, facts).Run();
   if (doc.back() != kCodeLineEnd)
     out.warnings.push_back("the document does not end with a line end; a text-mode source "
                            "ends its last line, so the document made from it is one byte longer");
-  for (std::size_t i = doc.size(); i < kDocTextSize; ++i) {
+  for (std::size_t i = doc.size(); !stored && i < kDocTextSize; ++i) {
     if (image.DocText()[i] != ' ') {
       out.warnings.push_back("the image holds bytes other than blanks after its document; a new "
                              "image has blanks there");

@@ -23,6 +23,15 @@ ImageBlock MakeImageBlock(std::span<const std::uint8_t> doc, const ImageSettings
   return b;
 }
 
+ImageBlock MakeExtendedBlock(const ImageSettings& settings) {
+  const std::string_view notice(kExtendedNotice, kExtendedNoticeLength);
+  ImageBlock b = MakeImageBlock(std::span(reinterpret_cast<const std::uint8_t*>(notice.data()), notice.size()),
+                                settings);
+  b[kOffsetDocLength] = static_cast<std::uint8_t>(kExtendedDocLength & 0xFF);
+  b[kOffsetDocLength + 1] = static_cast<std::uint8_t>(kExtendedDocLength >> 8);
+  return b;
+}
+
 BlockSearch FindImageBlock(std::span<const std::uint8_t> program) {
   BlockSearch result;
   const auto pattern = std::span(reinterpret_cast<const std::uint8_t*>(kMarkerPattern.data()),

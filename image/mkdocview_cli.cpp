@@ -2,6 +2,7 @@
 #include "image/mkdocview_cli.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -10,6 +11,7 @@
 #include "docview_version.h"
 #include "image/document_report.h"
 #include "image/document_source.h"
+#include "image/extended_image.h"
 #include "image/extract.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
@@ -23,10 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A document file larger than this cannot become an image of 9999 bytes in any honest way; it
-// is refused before it is read.
-constexpr std::size_t kDocumentFileLimit = 1 << 20;
-constexpr std::size_t kProgramFileLimit = std::size_t{1} << 30;
+// A document file larger than this cannot become a document of 16 MiB in any honest way (UTF-8
+// text shrinks at most to half in code page 437, bar box drawing); it is refused before it is
+// read.
+constexpr std::size_t kDocumentFileLimit = std::size_t{32} << 20;
+// The most a docview can have: its program and a document stored after it.
+constexpr std::size_t kProgramPartLimit = std::size_t{64} << 20;
+constexpr std::size_t kProgramFileLimit = kProgramPartLimit + kMaxExtendedBytes + kTrailerSize;
 
 enum class Action { Stamp, Check, EmitSource, Extract, View };
 
@@ -238,7 +243,7 @@ std::optional<std::string> ReadNamed(const std::string& what, const std::string&
     err << "mkdocview: " << path
         << (tooLarge == kSizeUnknown ? " holds more than " + std::to_string(limit)
                                      : " has " + std::to_string(tooLarge))
-        << " bytes, far more than a document image holds (" << kMaxDocumentBytes
+        << " bytes, far more than a document image holds (" << kMaxStoredDocumentBytes
         << "); a file of more than " << limit << " bytes is not read\n";
   } else if (!data) {
     err << "mkdocview: cannot read " << what << path << ": " << error << '\n';
@@ -288,18 +293,35 @@ bool Report(const Options& o, const ConvertedDocument& doc,
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 
-// The reader program to copy, checked; nothing when it is none.
-std::optional<std::string> LoadReader(const std::string& path, std::size_t& blockOffset,
+// The reader program to copy or extract from, checked; nothing when it is none. Only a regular
+// file of at most the size a docview can have is read: a device, a FIFO or anything larger is
+// no docview.
+std::optional<std::string> LoadReader(const std::string& path, ReaderProgram& checked,
                                       std::ostream& err) {
-  std::optional<std::string> program = ReadNamed("the reader ", path, kProgramFileLimit, err);
-  if (!program) return std::nullopt;
-  const ReaderProgram checked = CheckReaderProgram(
+  std::string error;
+  std::size_t tooLarge = 0;
+  bool notRegular = false;
+  std::optional<std::string> program =
+      ReadRegularFileLimited(path, kProgramFileLimit, error, tooLarge, notRegular);
+  if (notRegular) {
+    err << "mkdocview: " << path << " is not a docview (not a regular file)\n";
+    return std::nullopt;
+  }
+  if (tooLarge != 0) {
+    err << "mkdocview: " << path << " is not a docview (" << tooLarge
+        << " bytes; a docview has at most " << kProgramFileLimit << ")\n";
+    return std::nullopt;
+  }
+  if (!program) {
+    err << "mkdocview: cannot read the reader " << path << ": " << error << '\n';
+    return std::nullopt;
+  }
+  checked = CheckReaderProgram(
       std::span(reinterpret_cast<const std::uint8_t*>(program->data()), program->size()));
   if (!checked.ok) {
     err << "mkdocview: " << path << ' ' << checked.problem << '\n';
     return std::nullopt;
   }
-  blockOffset = checked.blockOffset;
   return program;
 }
 
@@ -361,11 +383,12 @@ bool Write(const std::string& path, std::string_view bytes, unsigned mode, std::
 }
 
 int Extract(const Options& o, std::ostream& out, std::ostream& err) {
-  std::size_t offset = 0;
-  const std::optional<std::string> program = LoadReader(o.document, offset, err);
+  ReaderProgram reader;
+  const std::optional<std::string> program = LoadReader(o.document, reader, err);
   if (!program) return 1;
   const ExtractedSource source = ExtractSource(
-      std::span(reinterpret_cast<const std::uint8_t*>(program->data()) + offset, kImageSize));
+      std::span(reinterpret_cast<const std::uint8_t*>(program->data()) + reader.blockOffset, kImageSize),
+      reader.storedDocument);
   for (const std::string& w : source.warnings) err << "mkdocview: warning: " << w << '\n';
   if (o.output.empty()) {
     out << source.text;
@@ -396,7 +419,7 @@ Options:
                      non-breaking spaces as their nearest ASCII
   --raw              take the file's bytes unchanged: CR line ends, no escapes, nothing added
   --encoding E       utf-8 (default; a file that is not UTF-8 is read as code page 437),
-                     latin1 (Latin-1 turned into code page 437) or cp437 (the bytes as they are)
+                     latin1 (Latin-1, into code page 437) or cp437 (the bytes as they are)
   --no-header        take every line as body, also a first line that starts with f, p or #
   --force            replace an existing OUTPUT that is not a docview (never a device, a FIFO
                      or an input of this run)
@@ -407,9 +430,10 @@ Options:
   --menu none        Markdown: no menu, even from a table of contents
   --version          print the version
 The document: an optional header line ("#" no printing, "p" printer only, "f" printer or
-file, followed by the title), then lines of at most 80 columns; 9999 bytes in all (a line
-costs its characters and one line end; at most 6998 lines). A flag followed directly by a
-letter ("pasta") gives a warning: --no-header, or a blank first line, keeps it text.
+file, followed by the title), then lines of at most 80 columns; up to 16 MiB in all (a line
+costs its characters and one line end). A document of more than 9999 bytes or 6998 lines is
+stored after the program, a smaller one in its image block. A flag followed directly by a
+lower-case letter ("pasta") gives a warning: --no-header or a blank first line keeps it text.
 A text file has LF or CR LF line ends and is UTF-8 (turned into code page 437) or, when it is
 not valid UTF-8, code page 437 bytes (with a warning). A missing last line end is added.
 Escapes in text files:
@@ -425,8 +449,10 @@ Lines are counted from the line after the header line; a named link gets the num
 A link may still be written \x0F and the body line number. The first nine link markers in
 lines 1..99 are the menu (Alt-1..Alt-9).
 Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), in the order
-of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written. Warnings name links that lead nowhere and styles left on at the end of
-a paragraph. On success a summary tells what the document became.
+of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written.
+Warnings name links that lead nowhere and styles left on at the end of a paragraph. On
+success a summary tells what the document became. An existing OUTPUT must be a regular file,
+none of the inputs, and a docview (or --force).
 )";
 }
 
@@ -455,14 +481,23 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   convert.markdown.fallbackTitle = fs::path(o.document).filename().string();
   if (o.wrap) convert.wrapWidth = width;
   const ConvertedDocument doc = ConvertDocument(*file, o.mode, convert);
-  const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin);
+  // A document that fits the image block goes there; a larger one after the program.
+  const ImageKind kind = ImageKindFor(doc.bytes);
+  const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin, kind);
   if (!Report(o, doc, analysis.diagnostics, err)) return 1;
   const DocumentFacts facts = WithoutHiddenEntries(analysis.facts, doc.hiddenMenuMarkers);
   if (o.links) {
     for (const LinkReportLine& l : LinkReport(doc.bytes, facts))
       out << o.document << ':' << SourceLineOf(doc, l.position) << ": " << l.text << '\n';
   }
-  const ImageBlock block = MakeImageBlock(doc.bytes, o.settings);
+  const ImageBlock block =
+      kind == ImageKind::Block ? MakeImageBlock(doc.bytes, o.settings) : MakeExtendedBlock(o.settings);
+  if (o.action == Action::EmitSource && kind == ImageKind::Extended) {
+    err << "mkdocview: " << o.document << " has more than " << kMaxDocumentBytes << " bytes or "
+        << kMaxBodyLines << " body lines: it cannot be built into docview; stamp it into a "
+                            "built reader with -o instead\n";
+    return 1;
+  }
   if (o.action == Action::EmitSource) {
     const std::string source = ImageSourceText(block, fs::path(o.document).filename().string());
     if (!MayWriteOutput(o, OutputKind::ImageSource, {o.document}, err)) return 1;
@@ -473,14 +508,25 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
     return 0;
   }
   const std::string readerPath = ReaderPath(o, toolDir);
-  std::size_t offset = 0;
-  std::optional<std::string> program = LoadReader(readerPath, offset, err);
+  ReaderProgram reader;
+  std::optional<std::string> program = LoadReader(readerPath, reader, err);
   if (!program) return 1;
-  program->replace(offset, block.size(), reinterpret_cast<const char*>(block.data()), block.size());
+  // The reader's own document, when it was stored after the program, goes; a larger new one
+  // takes its place, followed by its trailer.
+  program->resize(reader.programSize);
+  program->replace(reader.blockOffset, block.size(), reinterpret_cast<const char*>(block.data()),
+                   block.size());
+  if (kind == ImageKind::Extended) {
+    const std::array<std::uint8_t, kTrailerSize> trailer = MakeTrailer(doc.bytes);
+    program->append(reinterpret_cast<const char*>(doc.bytes.data()), doc.bytes.size());
+    program->append(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+  }
   if (o.action == Action::View) {
     std::string error;
-    const int code = RunPrivateCopy(*program, error);
-    if (code < 0) err << "mkdocview: cannot run the reader: " << error << '\n';
+    std::string note;
+    const int code = RunPrivateCopy(*program, error, note);
+    if (!note.empty()) err << "mkdocview: " << note << '\n';
+    if (code < 0) err << "mkdocview: " << error << '\n';
     return code < 0 ? 1 : code;
   }
   if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||

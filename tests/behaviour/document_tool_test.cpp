@@ -18,6 +18,7 @@
 
 #include "docview_version.h"
 #include "image/document_source.h"
+#include "image/extended_image.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
 #include "image/markup_notation.h"
@@ -209,13 +210,16 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
     std::string messages;  // the expected standard error, "F" standing for the file name
   };
   std::string tooLong;
-  for (int i = 0; i < 1000; ++i) tooLong += "123456789\n";  // 10000 bytes
-  std::string tooMany(6998, '\n');
+  for (int i = 0; i < 1677722; ++i) tooLong += "123456789\r";  // 16777220 bytes
+  std::string unended;
+  for (int i = 0; i < 1000; ++i) unended += "123456789\r";
+  unended += "end";  // 10003 bytes: stored after the program, which needs a last line end
   const std::vector<ErrorCase> cases = {
       {"empty", "", {}, "F:1: the document is empty\n"},
-      {"too long", tooLong, {}, "F:1000: the document has 10000 bytes; at most 9999 fit\n"},
-      {"too many lines", "fT\n" + tooMany + "x\n", {},
-       "F:7000: the body has 6999 lines; at most 6998 fit\n"},
+      {"too long", tooLong, {"--raw"}, "F:1677722: the document has 16777220 bytes; at most 16777216 fit\n"},
+      {"too long for the block and without a last line end", unended, {"--raw"},
+       "F:1001: the document's last line has no line end; a document of more than 9999 bytes or "
+       "6998 lines must end with one\n"},
       {"header without line end", "fTitle", {"--raw"}, "F:1: the header line has no line end\n"},
       {"wide line", "ok\n\n" + std::string(81, 'w') + "\n", {}, "F:3: line is 81 columns wide; at most 80 fit\n"},
       {"tabs count 8", std::string(10, '\t') + "x\n", {}, "F:1: line is 81 columns wide; at most 80 fit\n"},
@@ -432,10 +436,10 @@ TEST_F(Mkdocview, FolderIsNamedAsOneAndAHugeFileIsRefusedUnread) {
   fs::resize_file(Path("huge.txt"), 100'000'000);
   EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
   EXPECT_EQ(err_, "mkdocview: " + Path("huge.txt") +
-                      " has 100000000 bytes, far more than a document image holds (9999); a file "
-                      "of more than 1048576 bytes is not read\n");
-  fs::resize_file(Path("huge.txt"), 1 << 20);  // at the limit it is read and checked
-  EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
+                      " has 100000000 bytes, far more than a document image holds (16777216); a "
+                      "file of more than 33554432 bytes is not read\n");
+  fs::resize_file(Path("huge.txt"), 32 << 20);  // at the limit it is read and checked
+  EXPECT_EQ(Run({"--check", "--raw", Path("huge.txt")}), 1);
   EXPECT_NE(err_.find("the document has"), std::string::npos) << err_;
 }
 
@@ -556,8 +560,9 @@ TEST_F(Mkdocview, AfterAHundredMessagesTheRestAreCounted) {
   Write("doc.txt", faults);
   ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);
   EXPECT_EQ(static_cast<std::size_t>(std::count(err_.begin(), err_.end(), '\n')), 101u);
-  // 10000 notation errors and the size of the document ("qq" is left of each line).
-  const std::string last = Path("doc.txt") + ": ... and 9901 more\n";
+  // 10000 notation errors; the 15000 bytes left ("qq" of each line) fit a document stored after
+  // the program.
+  const std::string last = Path("doc.txt") + ": ... and 9900 more\n";
   ASSERT_GE(err_.size(), last.size());
   EXPECT_EQ(err_.substr(err_.size() - last.size()), last);
   EXPECT_NE(err_.find(Path("doc.txt") + ":50:3: a backslash"), std::string::npos);
@@ -694,6 +699,104 @@ TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
   }
   EXPECT_EQ(menu, 9);
   EXPECT_GT(links, 9);
+}
+
+// A text of `lines` numbered lines, with a link from line 1 to the last.
+std::string NumberedLines(int lines) {
+  std::string text = "fLong\n\\1[end] to the end\n";
+  for (int n = 2; n < lines; ++n) text += "line " + std::to_string(n) + "\n";
+  return text + "\\#[end]the end\n";
+}
+
+TEST_F(Mkdocview, ALargerDocumentIsStoredAfterTheProgramAndExtractedByteForByte) {
+  Write("docview", FakeReader());
+  struct StoredCase {
+    const char* name;
+    std::string text;
+    std::string used;  // the summary's end
+  };
+  const std::vector<StoredCase> cases = {
+      {"more than 9999 bytes", NumberedLines(1500), "13910 of 16777216 bytes used (stored after the program)"},
+      {"more than 6998 lines", "fT\n" + std::string(7000, '\n'), "7003 of 16777216 bytes used (stored after the program)"},
+      {"2 MiB", NumberedLines(180000), "2048912 of 16777216 bytes used (stored after the program)"},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("doc.txt", c.text);
+    ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_.substr(out_.size() - c.used.size() - 1), c.used + "\n");
+    const std::string reader = FakeReader();
+    const std::string out = Read("out");
+    // The program's bytes are the reader's but for the block, which says where the document is.
+    EXPECT_EQ(out.substr(0, 1000), reader.substr(0, 1000));
+    EXPECT_EQ(out.substr(1000 + kImageSize, reader.size() - 1000 - kImageSize),
+              reader.substr(1000 + kImageSize));
+    const DocumentImageView block{reinterpret_cast<const std::uint8_t*>(out.data()) + 1000};
+    EXPECT_TRUE(block.SaysExtended());
+    const ConvertedDocument doc = ConvertDocument(c.text, SourceMode::Text);
+    EXPECT_EQ(out.substr(reader.size(), doc.bytes.size()), Bytes(doc.bytes));
+    EXPECT_EQ(out.size(), reader.size() + doc.bytes.size() + kTrailerSize);
+    // The source written back stamps the same program again.
+    fs::remove(Path("back.txt"));
+    ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("back.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("back.txt"), "-o", Path("again")}), 0) << err_;
+    EXPECT_EQ(Read("again"), out);
+    if (c.text.find('\\') == std::string::npos) {
+      EXPECT_EQ(Read("back.txt"), c.text);
+    }
+    // Restamped with a document that fits the block, the reader is exactly as before.
+    Write("small.txt", "fMy title\nHello \\x06world\\x05\n");
+    ASSERT_EQ(Run({Path("small.txt"), "--reader", Path("out"), "-o", Path("small-from-large")}), 0) << err_;
+    ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small")}), 0) << err_;
+    EXPECT_EQ(Read("small-from-large"), Read("small"));
+  }
+  // The build's image source holds only the block.
+  Write("doc.txt", NumberedLines(1500));
+  EXPECT_EQ(Run({"--emit-source", Path("doc.txt"), "-o", Path("image.cpp")}), 1);
+  EXPECT_NE(err_.find("cannot be built into docview"), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, OnlyARegularFileOfAReadersSizeIsReadAsADocview) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), Path("fifo")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Run({"--extract", path}), 1);  // at once: nothing is read, no writer awaited
+    EXPECT_EQ(err_, "mkdocview: " + path + " is not a docview (not a regular file)\n");
+    EXPECT_EQ(Run({Path("doc.txt"), "--reader", path, "-o", Path("out")}), 1);
+    EXPECT_EQ(err_, "mkdocview: " + path + " is not a docview (not a regular file)\n");
+  }
+  { std::ofstream(Path("huge")); }
+  fs::resize_file(Path("huge"), std::uint64_t{81} << 20);
+  EXPECT_EQ(Run({"--extract", Path("huge")}), 1);
+  EXPECT_EQ(err_, "mkdocview: " + Path("huge") + " is not a docview (84934656 bytes; a docview has at most 83886120)\n");
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+TEST_F(Mkdocview, AReaderWithADamagedStoredDocumentIsRefused) {
+  Write("docview", FakeReader());
+  Write("doc.txt", NumberedLines(1500));
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+  const std::string out = Read("out");
+  const std::string reader = FakeReader();
+  std::string changed = out;
+  changed[reader.size() + 5000] ^= 1;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {out.substr(0, out.size() - 10), "holds a damaged extended image: its block says the document is "
+                                        "stored after the program, but the file does not end with it"},
+      {changed, "holds a damaged extended image: the document after the program is damaged: its "
+                "checksum does not match its bytes"},
+      {out.substr(0, reader.size()), "holds a damaged extended image: its block says the document is "
+                                      "stored after the program, but the file does not end with it"},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    Write("damaged", bytes);
+    EXPECT_EQ(Run({"--extract", Path("damaged")}), 1);
+    EXPECT_EQ(err_, "mkdocview: " + Path("damaged") + " " + problem + "\n");
+    EXPECT_EQ(Run({Path("doc.txt"), "--reader", Path("damaged"), "-o", Path("again")}), 1);
+    EXPECT_FALSE(fs::exists(Path("again")));
+  }
 }
 
 }  // namespace

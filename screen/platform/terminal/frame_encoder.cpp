@@ -176,6 +176,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     if (visible_ != 1) out += caps_.cnorm;
     visible_ = 1;
   } else {
+    if (frame.parkHiddenCursor && caps_.civis.empty()) MoveTo(column, row, out);
     if (visible_ != 0) out += caps_.civis;
     visible_ = 0;
   }

@@ -30,6 +30,9 @@ struct TermFrame {
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;
+  // A hidden cursor on a terminal that cannot hide it (no civis) waits at the cursor's cell
+  // rather than wherever the last write left it.
+  bool parkHiddenCursor = false;
   int cursorStyle = 0;  // DECSCUSR number where the terminal has it; 0 its own default
   // Terminal rows of a body that may move as a whole (a scroll); scrollTop < 0 for none.
   int scrollTop = -1;

@@ -202,6 +202,11 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
     caps.titlePop = "\x1b[23;2t";
   }
   caps.xtermModes = xtermKind;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] != 'k') continue;
+    std::string bytes = WithoutPadding(::tigetstr(strnames[i]));
+    if (!bytes.empty()) caps.keyStrings.emplace_back(strnames[i], std::move(bytes));
+  }
   caps.bce = ::tigetflag("bce") > 0;
   caps.autoMargin = ::tigetflag("am") > 0;
   caps.lateWrap = ::tigetflag("xenl") > 0;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dv {
 
@@ -18,6 +20,8 @@ struct TerminalCaps {
   std::string titlePush, titlePop;
   // xterm's private modes for the mouse wheel and the Alt key (1007, 1036, 1039) are known.
   bool xtermModes = false;
+  // The key strings the terminal sends (terminfo's standard k* capabilities): name and bytes.
+  std::vector<std::pair<std::string, std::string>> keyStrings;
   bool bce = false;
   bool autoMargin = false;  // am: writing the last column wraps
   bool lateWrap = false;    // xenl: the wrap waits for the next character

@@ -34,6 +34,9 @@ class TerminalInput {
   // is found at once.
   Wake Wait(int timeoutMs, int wakeFd);
 
+  // The terminal's own key strings, for the keys the decoder's tables do not know.
+  void AddKeyStrings(const std::vector<KeyString>& keys) { decoder_.AddKeyStrings(keys); }
+
   bool Empty() const { return queue_.Empty(); }
   std::uint8_t Pop() { return queue_.Pop(); }
 

@@ -114,6 +114,7 @@ class TerminalPlatform final : public Platform {
         input_(fds.in, utf8),
         streams_("", settings.printer),
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
+    input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
     haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
     termios outModes{};
     if (::tcgetattr(fds_.out, &outModes) == 0) {
