@@ -317,5 +317,33 @@ TEST_F(MkdocviewTerminal, MarkdownReadmeBecomesAReaderInOneCommand) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
+TEST_F(MkdocviewTerminal, MarkdownReadmeOverTenKilobytesBecomesAReader) {
+  std::string md = "# Big project\n\n";
+  for (int s = 1; s <= 6; ++s) md += "- [Section " + std::to_string(s) + "](#section-" + std::to_string(s) + ")\n";
+  for (int s = 1; s <= 6; ++s) {
+    md += "\n## Section " + std::to_string(s) + "\n\n";
+    for (int p = 0; p < 14; ++p)
+      md += "A paragraph of section " + std::to_string(s) + " that says what the project does, "
+            "in words enough to fill more than one line of the reader's screen.\n\n";
+  }
+  ASSERT_GT(md.size(), 10000u);
+  {
+    std::ofstream doc(Path("BIG.md"), std::ios::binary);
+    doc << md;
+  }
+  std::string shown;
+  ASSERT_EQ(RunTool({Path("BIG.md"), "-o", Path("big")}, shown), 0) << shown;
+  EXPECT_NE(shown.find("6 links, 6 menu entries"), std::string::npos) << shown;
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
+  PtyTerminal t(Path("big"), {}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(1, "Big project")) << t.ScreenText();
+  t.Send("6");  // the last section, far past the first 9999 bytes
+  EXPECT_TRUE(t.WaitForRowText(2, "Section 6")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::test
