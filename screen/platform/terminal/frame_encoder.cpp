@@ -140,6 +140,22 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   return out;
 }
 
+std::string FrameEncoder::LastResortLeave() const {
+  std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  if (!caps_.csr.empty()) {
+    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
+    if (ecmaRegion) {
+      out += "\x1b[r";
+    } else if (shown_.rows > 0) {
+      out += Expand(caps_.csr, 0, shown_.rows - 1);
+    }
+  }
+  if (style_ != 0) out += StyleReset();
+  out += caps_.cnorm;
+  if (titlePushed_) out += caps_.titlePop;
+  return out;
+}
+
 std::string FrameEncoder::Encode(const TermFrame& given) {
   // Cells compare as the terminal shows them from here on: a frame with hidden text is copied
   // with blanks in its place.

@@ -67,6 +67,10 @@ class FrameEncoder {
   // follows restores the colours itself. presentRows: the terminal's height now, where it is
   // known (it may differ from the last frame's).
   std::string Leave(bool resetPen = true, int presentRows = 0);
+  // What Leave would send from any state the terminal may be in, changing nothing here: for a
+  // program that must give the terminal back from a signal handler, perhaps in the middle of a
+  // frame. The pen, the region and the cursor's visibility are reset whatever the model says.
+  std::string LastResortLeave() const;
 
   const TerminalCaps& Caps() const { return caps_; }
   // Whether box lines are drawn through the terminal's line-drawing set (outside UTF-8, where

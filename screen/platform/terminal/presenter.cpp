@@ -234,4 +234,14 @@ std::string Presenter::Stop() {
   return out;
 }
 
+std::string Presenter::LastResortStop() const {
+  std::string out = "\x18";  // CAN: a control sequence cut short ends here
+  out += encoder_.LastResortLeave();
+  if (options_.alternateScreen) {
+    out += Caps().rmcup;
+    if (Caps().xtermModes) out += kRestoreModes;
+  }
+  return out;
+}
+
 }  // namespace dv

@@ -63,6 +63,10 @@ class Presenter {
   void Invalidate() { encoder_.Invalidate(); }
   // Gives the terminal back: pen, region, cursor and modes as they were, alternate screen left.
   std::string Stop();
+  // What gives the terminal back from whatever state it is in, even in the middle of a frame
+  // (a cancel first ends a sequence cut short), without changing the presenter: for a signal
+  // handler, which can only write bytes prepared before.
+  std::string LastResortStop() const;
 
  private:
   // Whether Stop leaves an alternate screen, which shows the user's screen again.
