@@ -18,6 +18,7 @@
 
 #include "screen/cp437.h"
 #include "screen/pc_palette.h"
+#include "screen/platform/terminal/terminal_text.h"
 #include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
@@ -53,8 +54,13 @@ class Probe {
   explicit Probe(const std::vector<std::string>& args = {}, PtyOptions options = {})
       : term_(BinPath("screen_probe"), args, std::move(options)) {}
 
-  // Waits for the first frame.
-  bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
+  // Waits for the first frame, to its end: the frame goes out in parts, and row 25 may show
+  // before the rest of it (the cursor's visibility comes last) has been read.
+  bool Started() {
+    if (!term_.Started() || !term_.WaitForRowText(25, "keys 0:")) return false;
+    term_.WaitQuiet(std::chrono::milliseconds(100));
+    return true;
+  }
   // Sends the bytes of one key and waits for the probe to echo it as `echo`. Returns the echo
   // shown, so that a wrong key shows what came instead.
   std::string Key(const std::string& bytes, const std::string& echo) {
@@ -131,13 +137,32 @@ TEST(TerminalPlatform, EveryByteShowsItsCodePage437Glyph) {
   for (int row = 1; row <= 4; ++row) EXPECT_EQ(p.Term().Cell(65, row).text, " ") << row;
 }
 
+// The VT100 line-drawing set as libvterm draws it, by acsc's names (its y and z, which xterm
+// draws as the less- and greater-or-equal signs, are the slanted forms).
+std::string LineDrawingGlyph(char name) {
+  constexpr std::string_view kNames = "qxlkmjtuwvnafgyz{}~";
+  constexpr const char* kGlyphs[] = {"\u2500", "\u2502", "\u250C", "\u2510", "\u2514",
+                                     "\u2518", "\u251C", "\u2524", "\u252C", "\u2534",
+                                     "\u253C", "\u2592", "\u00B0", "\u00B1", "\u2A7D",
+                                     "\u2A7E", "\u03C0", "\u00A3", "\u00B7"};
+  const std::size_t i = kNames.find(name);
+  return i == std::string_view::npos ? std::string() : kGlyphs[i];
+}
+
+// Outside UTF-8 every byte is its ASCII stand-in, but the box lines (double ones drawn single)
+// and the symbols of the line-drawing set, which xterm's entry has.
 TEST(TerminalPlatform, AsciiStandInsOutsideUtf8) {
   Probe p({}, WithEnv("LC_ALL=C"));
   ASSERT_TRUE(p.Started());
+  int drawn = 0;
   for (int b = 0; b < 256; ++b) {
-    const char c = Cp437ToAscii(static_cast<std::uint8_t>(b));
-    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, std::string(1, c)) << "byte " << b;
+    const auto byte = static_cast<std::uint8_t>(b);
+    const std::string lines = LineDrawingGlyph(AcsCharFor(Cp437ToUnicode(byte)));
+    const std::string want = lines.empty() ? std::string(1, Cp437ToAscii(byte)) : lines;
+    drawn += lines.empty() ? 0 : 1;
+    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, want) << "byte " << b;
   }
+  EXPECT_EQ(drawn, 48) << "the 40 box lines and 8 symbols";
 }
 
 TEST(TerminalPlatform, AllAttributesIn256Colours) {

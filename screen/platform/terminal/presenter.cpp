@@ -129,7 +129,10 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
         lookKnown[cell.attr] = true;
       }
       if (!glyphKnown[cell.ch]) {
-        glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
+        const char32_t unicode = Cp437ToUnicode(cell.ch);
+        glyphs[cell.ch] = !options.utf8 && options.lineDrawing && AcsCharFor(unicode) != 0
+                              ? unicode
+                              : CellGlyph(cell.ch, options.utf8);
         glyphKnown[cell.ch] = true;
       }
       if (bar && hidden[cell.attr]) {
@@ -171,7 +174,9 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
     : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
-      depth_(DepthOf(encoder_.Caps())) {}
+      depth_(DepthOf(encoder_.Caps())) {
+  options_.lineDrawing = !options_.utf8 && encoder_.DrawsLines();
+}
 
 std::string Presenter::Start() {
   std::string out;
@@ -226,6 +231,16 @@ std::string Presenter::Stop() {
   }
   started_ = false;
   encoder_.Invalidate();
+  return out;
+}
+
+std::string Presenter::LastResortStop() const {
+  std::string out = "\x18";  // CAN: a control sequence cut short ends here
+  out += encoder_.LastResortLeave();
+  if (options_.alternateScreen) {
+    out += Caps().rmcup;
+    if (Caps().xtermModes) out += kRestoreModes;
+  }
   return out;
 }
 

@@ -187,6 +187,10 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.bel = str("bel");
   caps.ss = str("Ss");
   caps.se = str("Se");
+  caps.acsc = str("acsc");
+  caps.smacs = str("smacs");
+  caps.rmacs = str("rmacs");
+  caps.enacs = str("enacs");
   caps.tsl = str("tsl");
   caps.fsl = str("fsl");
   // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,

@@ -16,6 +16,9 @@ struct TerminalCaps {
   std::string smcup, rmcup, civis, cnorm;
   std::string sgr0, bold, smul, rev, blink, setaf, setab;
   std::string bel, ss, se, tsl, fsl;
+  // The line-drawing set: acsc's pairs (VT100 name, character to send), its switches on and
+  // off, and what enables it first.
+  std::string acsc, smacs, rmacs, enacs;
   // Saving and restoring the window title around the program's own (xterm's title stack).
   std::string titlePush, titlePop;
   // xterm's private modes for the mouse wheel and the Alt key (1007, 1036, 1039) are known.

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "screen/pc_keys.h"
+#include "screen/platform/fatal_signals.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/pc_bios.h"
 #include "screen/platform/signal_exit.h"
@@ -137,6 +138,7 @@ class TerminalPlatform final : public Platform {
       Write(tail, closeMs);
     }
     if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
     signals_.reset();
@@ -204,6 +206,7 @@ class TerminalPlatform final : public Platform {
 
  private:
   void TakeTerminal() {
+    ArmFatalRestore();
     if (haveSavedModes_) {
       const termios raw = RawModes(savedModes_);
       ::tcsetattr(fds_.in, TCSADRAIN, &raw);
@@ -215,6 +218,13 @@ class TerminalPlatform final : public Platform {
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
     if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
+  }
+
+  // A fatal signal from here on gives back the terminal as the presenter has it now.
+  void ArmFatalRestore() {
+    fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
+               haveSavedModes_ ? &savedModes_ : nullptr);
   }
 
   void ReadSize() {
@@ -251,7 +261,9 @@ class TerminalPlatform final : public Platform {
     if (!dirty_ || terminalGone_) return;
     dirty_ = false;
     lastFlushMs_ = NowMs();
-    Write(presenter_.Show(shown_, columns_, rows_, last), timeoutMs);
+    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last);
+    ArmFatalRestore();
+    Write(bytes, timeoutMs);
   }
 
   void Write(const std::string& bytes, int timeoutMs) {
@@ -301,7 +313,7 @@ class TerminalPlatform final : public Platform {
 
   [[noreturn]] void EndForSignal(int signo) {
     endedBySignal_ = true;
-    throw ProgramExit{ExitCodeForSignal(signo), false};
+    throw ProgramExit{ExitCodeForSignal(signo), false, signo};
   }
 
   // Ctrl-C, SIGINT or a break: ends as the Ctrl-C key read by the program would, at once,
@@ -340,6 +352,7 @@ class TerminalPlatform final : public Platform {
 
   TerminalFds fds_;
   std::unique_ptr<SignalWatch> signals_;
+  FatalSignalGuard fatal_;
   Presenter presenter_;
   TerminalInput input_;
   FileStreams streams_;
