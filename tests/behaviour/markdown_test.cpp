@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,18 @@ TEST(MarkdownDocument, TitleOptionKeepsTheHeadingInTheBody) {
   EXPECT_EQ(Rows(r, 4), (std::vector<std::string>{"Given", "Heading", "═══════", ""}));
 }
 
+TEST(MarkdownDocument, TitleIsCutAfterAWordWhereItIsTooLong) {
+  std::string heading;
+  for (int i = 0; i < 12; ++i) heading += "longword" + std::to_string(i) + " ";
+  const ConvertedDocument d = Markdown("# " + heading + "\n\ntext\n");
+  ASSERT_TRUE(d.errors.empty());
+  const std::string title = Bytes(d).substr(1, Bytes(d).find('\r') - 1);
+  EXPECT_EQ(title, "longword0 longword1 longword2 longword3 longword4 longword5 longword6 ...");
+  MarkdownOptions o;
+  o.fallbackTitle = "notes.md";
+  EXPECT_EQ(Bytes(Markdown("## Not level one\n", o)).substr(0, 10), "fnotes.md\r");
+}
+
 TEST(MarkdownDocument, HeaderLineIsMadeHereWithThePrintingKind) {
   struct Case {
     std::uint8_t flag;
@@ -232,7 +245,9 @@ TEST(MarkdownLinks, NoTwoLinksWithin24LinesShareADigit) {
   int line = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') ++line;
-    if (bytes[i] == '\x0F' && i >= 2 && bytes[i - 2] == '\x06') labels.emplace_back(line, bytes[i - 1]);
+    // A label: bold on, the digit, bold off, the marker.
+    if (bytes[i] == '\x0F' && i >= 3 && bytes[i - 3] == '\x06' && bytes[i - 1] == '\x05')
+      labels.emplace_back(line, bytes[i - 2]);
   }
   ASSERT_EQ(labels.size(), 60u);
   for (std::size_t a = 0; a < labels.size(); ++a) {
