@@ -105,13 +105,13 @@ class InlineLayout {
         label.line = at.line;
         label.column = at.column;
         run_.push_back(label);
-        if (FirstChild(n) != nullptr) {
-          Glyph joined = label;  // keeps the label with the first word of the text
-          joined.kind = GlyphKind::Char;
-          joined.byte = ' ';
-          joined.style = 0;
-          run_.push_back(joined);
-        }
+        // A blank that keeps the label with the first word of the text, and ends the line
+        // number after the marker whatever follows.
+        Glyph joined = label;
+        joined.kind = GlyphKind::Char;
+        joined.byte = ' ';
+        joined.style = 0;
+        run_.push_back(joined);
       }
       Children(n, style);
       return;

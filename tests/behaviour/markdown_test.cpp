@@ -232,6 +232,16 @@ TEST(MarkdownLinks, DigitKeyShowsTheHeadingOnTop) {
   EXPECT_EQ(Row(r, 2), "The End!");
 }
 
+// A digit right after a link's marker would be read as part of its line number.
+TEST(MarkdownLinks, LinkWithoutTextBeforeADigitKeepsItsTarget) {
+  const ConvertedDocument d = Markdown("# T\n\n## A\n\nx [](#a)5 y\n");
+  ASSERT_TRUE(d.errors.empty());
+  HeadlessReader r(Bytes(d));
+  EXPECT_EQ(Row(r, 5), "x 1 5 y");
+  r.Keys("1");
+  EXPECT_EQ(Row(r, 2), "A");
+}
+
 TEST(MarkdownLinks, NoTwoLinksWithin24LinesShareADigit) {
   std::string md = "# Doc\n\n## Target\n\n";
   // A link every three lines: eight of them in any 24 lines.
