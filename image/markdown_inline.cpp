@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/anchors.h"
 #include "image/heading_slugs.h"
 
 namespace dv {
@@ -92,10 +93,12 @@ class InlineLayout {
     if (IsInternal(url)) {
       const std::optional<std::size_t> target = InternalTarget(m_, url);
       if (!target) {
+        const std::string near = NearNames(DecodeFragment(url.substr(1)), m_.slugs);
         m_.Error(at.line, at.column,
-                 "no heading has the anchor '" + std::string(url) +
-                     "'; a heading's anchor is its text in lower case, punctuation dropped, blanks "
-                     "as hyphens");
+                 "no heading has the anchor '" + std::string(url) + "'" +
+                     (near.empty() ? "; a heading's anchor is its text in lower case, punctuation "
+                                     "dropped, blanks as hyphens"
+                                   : near));
       } else {
         m_.links.push_back({*target, at.line, at.column, false});
         Glyph label;

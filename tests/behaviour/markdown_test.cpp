@@ -411,6 +411,9 @@ struct FaultCase {
 TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
   const std::vector<FaultCase> cases = {
       {"unknown anchor", "# T\n\ntext\nsee [x](#nowhere) now\n", 4, 5, "no heading has the anchor '#nowhere'"},
+      {"unknown anchor near a heading's",
+       "# T\n\n## Set-up\n\n## Setup guide\n\nsee [x](#setup)\n", 7, 5,
+       "no heading has the anchor '#setup'; did you mean 'set-up'?"},
       {"code too wide", "# T\n\n```\nok\n" + std::string(81, 'c') + "\n```\n", 5, 81,
        "this line of code is 81 columns wide; at most 80 fit here"},
       {"code too wide in a list", "- item\n\n      " + std::string(78, 'c') + "\n", 3, 83,
