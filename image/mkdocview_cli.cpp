@@ -288,8 +288,8 @@ bool Report(const Options& o, const ConvertedDocument& doc,
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   for (std::size_t i = 0; i < messages.size() && i < kMaxMessages; ++i) err << messages[i].text << '\n';
-  if (messages.size() > kMaxMessages)
-    err << o.document << ": ... and " << messages.size() - kMaxMessages << " more\n";
+  const std::size_t total = messages.size() + doc.unlistedErrors;
+  if (total > kMaxMessages) err << o.document << ": ... and " << total - kMaxMessages << " more\n";
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 
