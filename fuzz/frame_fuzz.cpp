@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "require.h"
 #include "screen/platform/terminal/frame_encoder.h"
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_caps.h"
@@ -23,9 +24,6 @@ namespace {
 
 using namespace dv;
 
-// A failed check names itself and its line before the crash, which keeps the input.
-#define Require(condition) \
-  ((condition) ? (void)0 : (std::fprintf(stderr, "frame: %s fails (line %d)\n", #condition, __LINE__), std::abort()))
 
 class Input {
  public:

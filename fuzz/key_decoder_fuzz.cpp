@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "require.h"
 #include "screen/pc_keys.h"
 #include "screen/platform/terminal/key_decoder.h"
 
@@ -28,20 +29,17 @@ struct TimedByte {
   std::uint8_t wakeFraction;  // where between this byte and the next the platform wakes
 };
 
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 void CheckWhole(const std::vector<DecodedKey>& keys) {
   for (const DecodedKey& k : keys) {
     if (k.kind == DecodedKey::Kind::Char || k.kind == DecodedKey::Kind::Extended)
-      Check(k.code != 0);
+      Require(k.code != 0);
   }
 }
 
 void CheckDeadline(const KeyDecoder& decoder, std::uint64_t lastByteMs) {
   if (const auto deadline = decoder.Deadline())
-    Check(*deadline == lastByteMs + dv::kEscapeTimeoutMs);
+    Require(*deadline == lastByteMs + dv::kEscapeTimeoutMs);
 }
 
 constexpr std::uint64_t kLongAfter = 1ull << 40;
@@ -122,7 +120,7 @@ void CheckTypedMix(bool utf8, const std::string& stream, const std::vector<Timed
     now += gap;
   }
   decoder.Expire(now + kLongAfter, got);
-  Check(got == want);
+  Require(got == want);
 }
 
 }  // namespace
@@ -147,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDeadline(once, t.atMs);
   }
   once.Expire(now + kLongAfter, whole);
-  Check(!once.Deadline().has_value());
+  Require(!once.Deadline().has_value());
   CheckWhole(whole);
 
   std::vector<DecodedKey> chunked;
@@ -163,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDeadline(split, bytes[i].atMs);
   }
   split.Expire(now + kLongAfter, chunked);
-  Check(!split.Deadline().has_value());
-  Check(chunked == whole);
+  Require(!split.Deadline().has_value());
+  Require(chunked == whole);
 
   // A burst with no clock at all decodes as the stream fed at one instant.
   if (!stream.empty()) {
@@ -172,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeyDecoder instant(utf8);
     for (unsigned char b : stream) instant.Feed(b, 0, atOnce);
     instant.Expire(kLongAfter, atOnce);
-    Check(atOnce == dv::DecodeKeys(stream, utf8));
+    Require(atOnce == dv::DecodeKeys(stream, utf8));
     CheckWhole(atOnce);
   }
   CheckTypedMix(utf8, stream, bytes);

@@ -1,21 +1,28 @@
 // mkdocview's reading and checking of a document file. The first byte chooses the mode, the
 // transliteration and the margin; the rest is the file. Every document the checks accept must
-// meet every limit of an image, recomputed here on its own, and make a well-formed block.
+// meet every limit of an image, recomputed here on its own, and make a well-formed block; the
+// command line's messages about the file name a line the file has. The same bytes also build a
+// valid document of plain lines, anchors and links, which must be accepted with every link
+// leading to its anchor's line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
+#include "require.h"
 #include "image/document_image.h"
 #include "image/document_source.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
+#include "image/mkdocview_cli.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 // The limits of an image, walked without the checker's code.
 void RequireWithinLimits(const std::vector<std::uint8_t>& doc, int margin) {
@@ -47,6 +54,91 @@ void RequireWithinLimits(const std::vector<std::uint8_t>& doc, int margin) {
   Require(lines <= 6998);
 }
 
+// A scratch file for the command line's input, made once for the whole run.
+const std::string& ScratchFile() {
+  static const std::string path = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "dv_mkdocview_fuzz_XXXXXX").string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) std::abort();
+    ::close(fd);
+    return pattern;
+  }();
+  return path;
+}
+
+// mkdocview --check on the file: every message that names a line of the file ("FILE:LINE:")
+// names one the file has.
+void RequireMessagesInsideTheFile(std::string_view file, bool raw, bool transliterate, int margin) {
+  std::ofstream(ScratchFile(), std::ios::binary | std::ios::trunc)
+      .write(file.data(), static_cast<std::streamsize>(file.size()));
+  std::vector<std::string> args = {"--check", "--margin", std::to_string(margin)};
+  if (raw) args.push_back("--raw");
+  if (transliterate) args.push_back("--transliterate");
+  args.push_back(ScratchFile());
+  std::ostringstream out, err;
+  const int code = dv::RunMkdocview(args, "/nonexistent", out, err);
+  Require(code == 0 || code == 1);
+  // A raw file's lines are the document's, which end with CR; a text file's end with LF, CR LF
+  // or CR.
+  std::size_t lines = 0;
+  for (std::size_t k = 0; k < file.size(); ++k) {
+    const bool crLf = file[k] == '\r' && k + 1 < file.size() && file[k + 1] == '\n';
+    lines += raw ? file[k] == '\r' : (file[k] == '\n' || (file[k] == '\r' && !crLf));
+  }
+  if (!file.empty() && file.back() != '\r' && (raw || file.back() != '\n')) ++lines;
+  std::istringstream messages(out.str() + err.str());
+  const std::string prefix = ScratchFile() + ":";
+  for (std::string m; std::getline(messages, m);) {
+    if (m.rfind(prefix, 0) != 0) continue;
+    const std::size_t at = prefix.size();
+    std::size_t end = at;
+    while (end < m.size() && m[end] >= '0' && m[end] <= '9') ++end;
+    if (end == at || end - at > 9) continue;  // a message about the whole file
+    const unsigned long line = std::stoul(m.substr(at, end - at));
+    Require(line >= 1 && line <= lines);
+  }
+}
+
+// A valid document from the bytes: a header line, then lines of words, some naming their line
+// with an anchor, some linking to an anchor anywhere (before or after). Every link must lead to
+// the body line of its anchor.
+void RequireLinksLandOnTheirAnchors(std::string_view seed) {
+  std::string file = "#Generated\n";
+  std::vector<int> anchorLine;         // body line of anchor k
+  std::vector<std::size_t> linkTo;     // the anchor each link names, in document order
+  std::size_t i = 0;
+  auto next = [&] { return i < seed.size() ? static_cast<unsigned char>(seed[i++]) : 0; };
+  const int lines = 1 + static_cast<int>(seed.size() % 200);
+  for (int line = 1; line <= lines; ++line) {
+    const int b = next();
+    std::string text(1 + b % 30, static_cast<char>('a' + b % 5));
+    if (b & 0x40) {
+      text += " \\#[n" + std::to_string(anchorLine.size()) + "]";
+      anchorLine.push_back(line);
+    }
+    file += text + "\n";
+  }
+  if (anchorLine.empty()) return;
+  // The links go on lines of their own after the body, one to each anchor some bytes pick.
+  const int body = lines;
+  std::string links;
+  for (int k = 0; k < 20 && i < seed.size(); ++k) {
+    const std::size_t to = next() % anchorLine.size();
+    links += "see \\>[n" + std::to_string(to) + "] here\n";
+    linkTo.push_back(to);
+  }
+  file += links;
+  const dv::ConvertedDocument doc = dv::ConvertDocument(file, dv::SourceMode::Text);
+  Require(doc.errors.empty());
+  const dv::DocumentAnalysis analysis = dv::AnalyseDocument(doc.bytes, 0);
+  Require(!dv::HasErrors(analysis.diagnostics));
+  Require(analysis.facts.links.size() == linkTo.size());
+  for (std::size_t k = 0; k < linkTo.size(); ++k) {
+    Require(analysis.facts.links[k].line == static_cast<std::uint32_t>(body + 1 + k));
+    Require(analysis.facts.links[k].target == static_cast<std::uint32_t>(anchorLine[linkTo[k]]));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dv::ConvertOptions options;
   options.transliterate = (control & 2) != 0;
   const int margin = (control >> 2) % 81;
+  RequireLinksLandOnTheirAnchors(file);
+  RequireMessagesInsideTheFile(file, mode == dv::SourceMode::Raw, options.transliterate, margin);
   const dv::ConvertedDocument doc = dv::ConvertDocument(file, mode, options);
   Require(doc.bytes.size() == doc.sourceLine.size());
   const dv::DocumentAnalysis analysis = dv::AnalyseDocument(doc.bytes, static_cast<std::uint8_t>(margin));

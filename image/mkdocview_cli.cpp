@@ -189,8 +189,10 @@ bool Report(const Options& o, const ConvertedDocument& doc,
   for (const SourceError& e : doc.warnings)
     err << o.document << ':' << e.line << ':' << e.column << ": warning: " << e.message << '\n';
   for (const ImageDiagnostic& d : diagnostics) {
-    err << o.document << ':' << SourceLineOf(doc, d.position) << ": "
-        << (d.warning ? "warning: " : "") << d.message << '\n';
+    // A message about the whole document (an empty one has no line at all) names no line.
+    err << o.document << ':';
+    if (d.position != 0) err << SourceLineOf(doc, d.position) << ':';
+    err << ' ' << (d.warning ? "warning: " : "") << d.message << '\n';
   }
   return doc.errors.empty() && !HasErrors(diagnostics);
 }

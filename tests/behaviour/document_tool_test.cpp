@@ -210,7 +210,7 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
   for (int i = 0; i < 1000; ++i) tooLong += "123456789\n";  // 10000 bytes
   std::string tooMany(6998, '\n');
   const std::vector<ErrorCase> cases = {
-      {"empty", "", {}, "F:1: the document is empty\n"},
+      {"empty", "", {}, "F: the document is empty\n"},
       {"too long", tooLong, {}, "F:1000: the document has 10000 bytes; at most 9999 fit\n"},
       {"too many lines", "fT\n" + tooMany + "x\n", {},
        "F:7000: the body has 6999 lines; at most 6998 fit\n"},
