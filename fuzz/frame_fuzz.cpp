@@ -306,6 +306,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       columns = 2 + in.Below(129);  // libvterm wraps a one-column terminal at once
       rows = 1 + in.Below(50);
       terminal.Resize(columns, rows);
+      // A terminal may lose cells on a resize: the platforms draw everything again after one.
+      presenter.Invalidate();
     } else if (op == 1) {
       take(presenter.Stop());
       balance.RequireNoneLeft();

@@ -100,42 +100,47 @@ void RequireMessagesInsideTheFile(std::string_view file, bool raw, bool translit
 }
 
 // A valid document from the bytes: a header line, then lines of words, some naming their line
-// with an anchor, some linking to an anchor anywhere (before or after). Every link must lead to
-// the body line of its anchor.
+// with an anchor, some linking to an anchor before or after them. Every link must lead to the
+// body line of its anchor. The bytes seed a generator, so that a short input still makes a
+// long document.
 void RequireLinksLandOnTheirAnchors(std::string_view seed) {
-  std::string file = "#Generated\n";
-  std::vector<int> anchorLine;         // body line of anchor k
-  std::vector<std::size_t> linkTo;     // the anchor each link names, in document order
-  std::size_t i = 0;
-  auto next = [&] { return i < seed.size() ? static_cast<unsigned char>(seed[i++]) : 0; };
-  const int lines = 1 + static_cast<int>(seed.size() % 200);
-  for (int line = 1; line <= lines; ++line) {
-    const int b = next();
-    std::string text(1 + b % 30, static_cast<char>('a' + b % 5));
-    if (b & 0x40) {
-      text += " \\#[n" + std::to_string(anchorLine.size()) + "]";
-      anchorLine.push_back(line);
-    }
-    file += text + "\n";
-  }
+  std::uint64_t state = 1469598103934665603ull;
+  for (unsigned char c : seed) state = (state ^ c) * 1099511628211ull;
+  auto next = [&] {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    return static_cast<unsigned>(state >> 32);
+  };
+  const int lines = 1 + static_cast<int>(next() % 150);
+  std::vector<int> anchorLine;  // body line of anchor k
+  for (int line = 1; line <= lines; ++line)
+    if (next() % 3 == 0) anchorLine.push_back(line);
   if (anchorLine.empty()) return;
-  // The links go on lines of their own after the body, one to each anchor some bytes pick.
-  const int body = lines;
-  std::string links;
-  for (int k = 0; k < 20 && i < seed.size(); ++k) {
-    const std::size_t to = next() % anchorLine.size();
-    links += "see \\>[n" + std::to_string(to) + "] here\n";
-    linkTo.push_back(to);
+  struct Link {
+    int line;
+    std::size_t to;
+  };
+  std::vector<Link> links;  // in document order
+  std::string file = "#Generated\n";
+  std::size_t anchor = 0;
+  for (int line = 1; line <= lines; ++line) {
+    const unsigned b = next();
+    file += std::string(1 + b % 30, static_cast<char>('a' + b % 5));
+    if (b % 4 == 0) {
+      links.push_back({line, next() % anchorLine.size()});
+      file += " see \\>[n" + std::to_string(links.back().to) + "] here";
+    }
+    if (anchor < anchorLine.size() && anchorLine[anchor] == line)
+      file += " \\#[n" + std::to_string(anchor++) + "]";
+    file += "\n";
   }
-  file += links;
   const dv::ConvertedDocument doc = dv::ConvertDocument(file, dv::SourceMode::Text);
   Require(doc.errors.empty());
   const dv::DocumentAnalysis analysis = dv::AnalyseDocument(doc.bytes, 0);
   Require(!dv::HasErrors(analysis.diagnostics));
-  Require(analysis.facts.links.size() == linkTo.size());
-  for (std::size_t k = 0; k < linkTo.size(); ++k) {
-    Require(analysis.facts.links[k].line == static_cast<std::uint32_t>(body + 1 + k));
-    Require(analysis.facts.links[k].target == static_cast<std::uint32_t>(anchorLine[linkTo[k]]));
+  Require(analysis.facts.links.size() == links.size());
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    Require(analysis.facts.links[k].line == static_cast<std::uint32_t>(links[k].line));
+    Require(analysis.facts.links[k].target == static_cast<std::uint32_t>(anchorLine[links[k].to]));
   }
 }
 

@@ -9,7 +9,8 @@
 // Where k has its top bit set the run is one of moves on a valid document: the key bytes pick
 // Down, Up, PgDn, PgUp, Home, End and the blank, the text is made a document mkdocview accepts,
 // and after every key rows 2 to 24 must show the lines a model of the moves says, from the
-// plain-text output.
+// plain-text output. Then the whole document exported to a file must be the plain text with
+// CR LF line ends, and the screen exported the model's page.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +106,11 @@ std::string RowText(const dv::ScreenBuffer& screen, int row) {
   return TrimBlanks(text);
 }
 
+std::string ReadScratchFile(const std::string& name) {
+  std::ifstream in(ScratchFolder() + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 std::vector<std::string> PlainLines(const std::vector<std::uint8_t>& image) {
   const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
   std::vector<std::string> lines;
@@ -153,8 +161,10 @@ std::vector<std::uint8_t> ValidDocument(std::string_view text) {
     doc.push_back(static_cast<std::uint8_t>(0x20 + c % 0x5F));
     ++column;
   }
-  if (doc.empty() || doc[0] == '#' || doc[0] == 'f' || doc[0] == 'p') doc.insert(doc.begin(), ' ');
-  if (doc.back() != dv::kCodeLineEnd) doc.push_back(dv::kCodeLineEnd);
+  if (doc.empty() || doc.back() != dv::kCodeLineEnd) doc.push_back(dv::kCodeLineEnd);
+  // A header line that allows printing to a file; the body is what was made above.
+  const std::string header = "fMoves\r";
+  doc.insert(doc.begin(), header.begin(), header.end());
   return doc;
 }
 
@@ -189,6 +199,22 @@ void RunMoves(std::string_view picks, std::string_view text) {
     top = TopAfter(k.move, top, lines.size());
     CheckPage(con.screen, lines, top);
   }
+  // P, to a file, the whole document or the screen, without style bytes, and the file's name;
+  // one export at a time, as a running job takes the keys that wait.
+  for (const char* keys : {"pfwnwhole\r", "pfsnscreen\r"}) {
+    platform.AddKeys(keys);
+    while (platform.KeysLeft() > 0) dv::KeyLoopStep(viewer);
+  }
+  std::string whole, screen;
+  const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
+  for (char c : plain) whole += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (std::size_t line = 1, at = 0; at < whole.size(); ++line) {
+    const std::size_t end = whole.find('\n', at) + 1;
+    if (line >= top && line < top + 23) screen += whole.substr(at, end - at);
+    at = end;
+  }
+  Require(ReadScratchFile("whole") == whole);
+  Require(ReadScratchFile("screen") == screen);
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ for name in "${names[@]}"; do
   else
     status=1
     echo "fuzz: $name FAILED after ${runs:-?} runs, see $log $(ls "$fuzz_dir/$name-"* 2>/dev/null | tr '\n' ' ')" >&2
-    grep -m 2 -E '^==[0-9]+==|^SUMMARY|runtime error' "$log" >&2 || true
+    grep -m 2 -E 'does not hold|^SUMMARY|runtime error' "$log" >&2 || true
   fi
 done
 exit $status
