@@ -73,6 +73,7 @@ class FrameEncoder {
   TermCell CommonBlank(const TermFrame& frame) const;
   int FindScroll(const TermFrame& frame);  // rows the body moves up (< 0: down); 0 none
   void ScrollBody(int top, int bottom, int k, std::string& out);
+  std::string WholeScreenRegion(int rows) const;  // the reset of the scroll region
   void DrawRow(const TermFrame& frame, int row, std::string& out);
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
