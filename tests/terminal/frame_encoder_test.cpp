@@ -81,7 +81,8 @@ class Emulator {
     if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return kDefaultColour;
     if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
     (void)state;
-    return -2;
+    return RgbColourNumber(static_cast<std::uint32_t>(c.rgb.red) << 16 |
+                           static_cast<std::uint32_t>(c.rgb.green) << 8 | c.rgb.blue);
   }
 
   int columns_;
@@ -162,6 +163,33 @@ TerminalCaps PlainVt(TerminalCaps caps) {
   return caps;
 }
 
+// konsole-direct's strings: ANSI colours below 8, every other number an RGB value.
+TerminalCaps DirectColour(TerminalCaps caps) {
+  caps.colours = 1 << 24;
+  caps.directColour = true;
+  caps.setaf =
+      "\x1b[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
+  caps.setab =
+      "\x1b[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
+  DetectEcmaSgr(caps);
+  return caps;
+}
+
+TerminalCaps TrueColour(TerminalCaps caps) {
+  caps.trueColour = true;
+  return caps;
+}
+
+// The frame with an RGB value in place of each palette entry, for terminals that show RGB.
+TermFrame InRgb(TermFrame f) {
+  auto rgb = [](int n) { return n < 0 ? n : RgbColourNumber(0x102030u + 0x010305u * n); };
+  for (TermCell& cell : f.cells) {
+    cell.look.fg = rgb(cell.look.fg);
+    cell.look.bg = rgb(cell.look.bg);
+  }
+  return f;
+}
+
 struct CapsCase {
   const char* name;
   TerminalCaps caps;
@@ -176,6 +204,10 @@ std::vector<CapsCase> CapabilitySets() {
       {"DeleteInsertLinesOnly", WithoutRegion(EcmaCaps(256))},
       {"NoScrolling", WithoutScrolling(EcmaCaps(16))},
       {"PlainStrings", PlainVt(EcmaCaps(8))},
+      {"DirectColour", DirectColour(EcmaCaps(256))},
+      {"DirectColourPlainStrings", PlainVt(DirectColour(EcmaCaps(256)))},
+      {"TrueColour", TrueColour(EcmaCaps(256))},
+      {"TrueColourPlainStrings", PlainVt(TrueColour(EcmaCaps(256)))},
   };
 }
 
@@ -192,7 +224,8 @@ TEST_P(FrameEncoderOn, EveryStepShowsExactlyTheFrame) {
   const int colours = caps.colours;
   FrameEncoder enc(caps, true, false);
   Emulator vt(80, 25);
-  auto step = [&](const TermFrame& f, const std::string& what) {
+  auto step = [&](const TermFrame& given, const std::string& what) {
+    const TermFrame f = caps.RgbColours() ? InRgb(given) : given;
     vt.Feed(enc.Encode(f));
     EXPECT_EQ(vt.Differs(f), "") << what;
   };
@@ -334,7 +367,9 @@ TEST(FrameEncoder, LeavingResetsTheRegionThePenAndTheCursorShape) {
   const std::string out = enc.Leave();
   EXPECT_NE(out.find("\x1b[m"), std::string::npos);
   EXPECT_NE(out.find("\x1b[r"), std::string::npos) << "the whole screen, whatever its size";
-  EXPECT_NE(out.find("\x1b[2 q"), std::string::npos);
+  // The user's own shape (DECSCUSR 0), not terminfo's Se, which is a steady block on xterm.
+  EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[2 q"), std::string::npos);
   EXPECT_EQ(enc.Leave(), "") << "nothing more to put back";
 }
 

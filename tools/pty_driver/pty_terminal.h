@@ -32,6 +32,7 @@ struct PtyOptions {
   std::string stdinFile;          // when set, standard input is this file instead of the terminal
   std::string stdoutFile;         // when set, standard output is this file instead of the terminal
   int baud = 0;                   // when set, the line speed the terminal reports (9600, ...)
+  bool alternateScreen = true;    // false: the terminal ignores the switch (as titeInhibit does)
 };
 
 struct CellView {

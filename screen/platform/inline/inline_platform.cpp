@@ -251,4 +251,6 @@ std::unique_ptr<Platform> CreateInlinePlatform(const InlineOptions& options) {
   return std::make_unique<InlinePlatform>(options);
 }
 
+bool InlineTerminalShowsFrames(int fd) { return PresenterFromEnvironment(fd) != nullptr; }
+
 }  // namespace dv

@@ -125,6 +125,11 @@ CellLook LookOf(std::uint8_t attr, bool mono, bool brightBackground, ColourDepth
   look.blink = blink;
   const PcColour& f = kPcPalette[static_cast<std::size_t>(fg)];
   const PcColour& b = kPcPalette[static_cast<std::size_t>(bg)];
+  if (depth == ColourDepth::Rgb) {
+    look.fg = RgbColourNumber(f.rgb);
+    look.bg = RgbColourNumber(b.rgb);
+    return look;
+  }
   look.fg = depth == ColourDepth::Full256 ? f.xterm256 : f.ansi;
   look.bg = depth == ColourDepth::Full256 ? b.xterm256 : b.ansi;
   return look;

@@ -8,13 +8,20 @@
 
 namespace dv {
 
-enum class ColourDepth : std::uint8_t { None, Eight, Sixteen, Full256 };
+// Rgb: the terminal takes exact RGB values.
+enum class ColourDepth : std::uint8_t { None, Eight, Sixteen, Full256, Rgb };
 
 // The terminal's depth from its number of colours (terminfo's colors).
 ColourDepth DepthForColours(int colours);
 
 // A colour number that stands for the terminal's own default colour.
 constexpr int kDefaultColour = -1;
+
+// Colour numbers from kRgbColour up are RGB values (kRgbColour | 0xRRGGBB), below it palette
+// entries.
+constexpr int kRgbColour = 1 << 24;
+constexpr int RgbColourNumber(std::uint32_t rgb) { return kRgbColour | static_cast<int>(rgb & 0xFFFFFF); }
+constexpr bool IsRgbColour(int n) { return n >= kRgbColour; }
 
 struct CellLook {
   int fg = kDefaultColour;  // terminal colour numbers, or the terminal's default

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "screen/cp437.h"
+#include "screen/platform/terminal/terminal_text.h"
 
 namespace dv {
 
@@ -42,9 +43,21 @@ void AddParam(std::string& params, const std::string& p) {
 }
 
 std::string ColourParam(int base, int n) {
+  if (IsRgbColour(n)) {
+    const int rgb = n & 0xFFFFFF;
+    return std::to_string(base + 8) + ";2;" + std::to_string(rgb >> 16) + ";" +
+           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+  }
   if (n < 8) return std::to_string(base + n);
   if (n < 16) return std::to_string(base + 60 + n - 8);
   return std::to_string(base + 8) + ";5;" + std::to_string(n);
+}
+
+// The parameters of a one-part SGR sequence (CSI ... m); empty for anything else.
+std::string SgrParams(const std::string& sequence) {
+  if (sequence.size() < 3 || sequence.compare(0, 2, "\x1b[") != 0 || sequence.back() != 'm')
+    return {};
+  return sequence.substr(2, sequence.size() - 3);
 }
 
 std::uint64_t RowHash(const TermFrame& f, int r) {
@@ -78,7 +91,20 @@ FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bo
     : caps_(std::move(caps)),
       utf8_(utf8),
       newlineReturns_(newlineReturns),
-      clearWhole_(clearWhole) {}
+      clearWhole_(clearWhole) {
+  if (!utf8_ && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
+    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+      // Only 7-bit characters: a set that sends code page bytes (ansi's) is a PC console's.
+      const auto name = static_cast<unsigned char>(caps_.acsc[i]);
+      const auto sent = static_cast<unsigned char>(caps_.acsc[i + 1]);
+      if (name < acs_.size() && sent >= 0x20 && sent < 0x7F) acs_[name] = static_cast<char>(sent);
+    }
+  }
+}
+
+bool FrameEncoder::DrawsLines() const {
+  return std::any_of(acs_.begin(), acs_.end(), [](char c) { return c != 0; });
+}
 
 void FrameEncoder::Invalidate() {
   known_ = false;
@@ -98,10 +124,13 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
-  if (style_ != 0) out += caps_.se;
+  if (style_ != 0) out += StyleReset();
   style_ = 0;
   if (visible_ != 1) out += caps_.cnorm;
   visible_ = 1;
+  if (acsOn_) out += caps_.rmacs;
+  acsOn_ = false;
+  acsEnabled_ = false;  // another program may take the line-drawing set away meanwhile
   if (titlePushed_) out += caps_.titlePop;
   titlePushed_ = false;
   title_.clear();
@@ -155,12 +184,13 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
     if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
-      out += frame.cursorStyle == 0 ? caps_.se : Expand(caps_.ss, frame.cursorStyle);
+      out += frame.cursorStyle == 0 ? StyleReset() : Expand(caps_.ss, frame.cursorStyle);
       style_ = frame.cursorStyle;
     }
     if (visible_ != 1) out += caps_.cnorm;
     visible_ = 1;
   } else {
+    if (frame.parkHiddenCursor && caps_.civis.empty()) MoveTo(column, row, out);
     if (visible_ != 0) out += caps_.civis;
     visible_ = 0;
   }
@@ -168,6 +198,13 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
   shown_.cursorRow = row;
   shown_.cursorVisible = frame.cursorVisible;
   return out;
+}
+
+// DECSCUSR 0 is the shape the user set up; terminfo's Se is often a fixed shape (xterm's is a
+// steady block), so it serves only terminals whose Ss is some other form.
+std::string FrameEncoder::StyleReset() const {
+  if (Expand(caps_.ss, 1) == "\x1b[1 q") return "\x1b[0 q";
+  return caps_.se;
 }
 
 void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
@@ -489,7 +526,8 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       bool fits = true;
       for (int i = cursorColumn_; i < c && fits; ++i) {
         const TermCell& g = frame.At(i, row);
-        fits = penKnown_ && g == TermCell{g.glyph, pen_};
+        // Glyphs of the line-drawing set and the cells after them are not rewritten that way.
+        fits = penKnown_ && g == TermCell{g.glyph, pen_} && !acsOn_ && (utf8_ || g.glyph < 0x80);
         AppendUtf8(gap, g.glyph);
       }
       // A gap no longer than the shortest move there is needs no search for the move.
@@ -510,11 +548,31 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
 }
 
 void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {
+  // Outside UTF-8, box lines go through the terminal's line-drawing set where it has one.
+  const char name = utf8_ || glyph < 0x80 ? 0 : AcsCharFor(glyph);
+  const char sent = name > 0 ? acs_[static_cast<std::size_t>(name)] : 0;
+  if (sent != 0) {
+    if (!acsOn_) {
+      if (!acsEnabled_) out += caps_.enacs;
+      acsEnabled_ = true;
+      out += caps_.smacs;
+      acsOn_ = true;
+    }
+    out.push_back(sent);
+    return;
+  }
+  if (acsOn_) {
+    out += caps_.rmacs;
+    acsOn_ = false;
+  }
   if (glyph < 0x20 || glyph == 0x7F || (glyph >= 0x80 && glyph < 0xA0)) glyph = U'?';
   if (utf8_) {
     AppendUtf8(out, glyph);
   } else {
-    out.push_back(glyph < 0x7F ? static_cast<char>(glyph) : '?');
+    // A line glyph the terminal's set lacks takes its ASCII stand-in.
+    const auto byte = glyph < 0x7F ? std::nullopt : UnicodeToCp437(glyph);
+    const char c = glyph < 0x7F ? static_cast<char>(glyph) : byte ? Cp437ToAscii(*byte) : '?';
+    out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
   }
 }
 
@@ -580,6 +638,22 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
   return best;
 }
 
+// A direct-colour entry's setaf and setab take the RGB value itself; other terminals that show
+// RGB take the ECMA-48 form.
+std::string FrameEncoder::ColourSequence(bool foreground, int n) const {
+  if (!IsRgbColour(n)) return Expand(foreground ? caps_.setaf : caps_.setab, n);
+  if (caps_.directColour) return Expand(foreground ? caps_.setaf : caps_.setab, n & 0xFFFFFF);
+  return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+}
+
+std::string FrameEncoder::EcmaColour(int base, int n) const {
+  if (IsRgbColour(n) && caps_.directColour) {
+    const std::string params = SgrParams(ColourSequence(base == 30, n));
+    if (!params.empty()) return params;
+  }
+  return ColourParam(base, n);
+}
+
 void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
   CellLook want = wantIn;
   want.blank = false;
@@ -597,18 +671,20 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (on(want.underline, pen_.underline)) AddParam(params, "4");
     if (on(want.blink, pen_.blink)) AddParam(params, "5");
     if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, ColourParam(30, want.fg));
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, ColourParam(40, want.bg));
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, EcmaColour(30, want.fg));
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, EcmaColour(40, want.bg));
     if (params == "0") params.clear();  // CSI m resets as well
     out += "\x1b[" + params + "m";
   } else {
     if (fresh) out += caps_.sgr0;
+    // xterm's and the VT100's sgr0 also leave the line-drawing set.
+    if (fresh && acsOn_ && caps_.sgr0.find(caps_.rmacs) != std::string::npos) acsOn_ = false;
     if (on(want.bold, pen_.bold)) out += caps_.bold;
     if (on(want.underline, pen_.underline)) out += caps_.smul;
     if (on(want.blink, pen_.blink)) out += caps_.blink;
     if (on(want.reverse, pen_.reverse)) out += caps_.rev;
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += Expand(caps_.setaf, want.fg);
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += Expand(caps_.setab, want.bg);
+    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ColourSequence(true, want.fg);
+    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ColourSequence(false, want.bg);
   }
   pen_ = want;
   penKnown_ = true;

@@ -3,6 +3,7 @@
 // to a new frame. It does no I/O; the platforms write what it gives.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ struct TermFrame {
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;
+  // A hidden cursor on a terminal that cannot hide it (no civis) waits at the cursor's cell
+  // rather than wherever the last write left it.
+  bool parkHiddenCursor = false;
   int cursorStyle = 0;  // DECSCUSR number where the terminal has it; 0 its own default
   // Terminal rows of a body that may move as a whole (a scroll); scrollTop < 0 for none.
   int scrollTop = -1;
@@ -65,6 +69,9 @@ class FrameEncoder {
   std::string Leave(bool resetPen = true, int presentRows = 0);
 
   const TerminalCaps& Caps() const { return caps_; }
+  // Whether box lines are drawn through the terminal's line-drawing set (outside UTF-8, where
+  // the terminal has one).
+  bool DrawsLines() const;
   const TermFrame& Shown() const { return shown_; }
 
  private:
@@ -78,6 +85,11 @@ class FrameEncoder {
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
+  // The bytes that give the cursor back the terminal's own shape.
+  std::string StyleReset() const;
+  // The whole sequence that sets one colour, and its parameters within a combined SGR.
+  std::string ColourSequence(bool foreground, int n) const;
+  std::string EcmaColour(int base, int n) const;
   void PutGlyph(char32_t glyph, std::string& out);
   bool CanErase(const TermCell& blank) const;
   TermCell EraseCell() const;
@@ -122,6 +134,9 @@ class FrameEncoder {
   int style_ = 0;
   std::string title_;
   bool titlePushed_ = false;
+  std::array<char, 128> acs_{};  // by VT100 line-drawing name: the character to send; 0 none
+  bool acsOn_ = false;           // the terminal is in its line-drawing set
+  bool acsEnabled_ = false;      // enacs has been sent
 };
 
 }  // namespace dv

@@ -4,6 +4,8 @@
 #include <term.h>
 
 #include <array>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace dv {
@@ -50,7 +52,8 @@ void DetectEcmaSgr(TerminalCaps& caps) {
   if (caps.colours > 0 && (caps.setaf.empty() || caps.setab.empty())) return;
   std::array<int, 7> samples = {0, 7, 8, 15, 16, 231, 255};
   for (int n : samples) {
-    if (n >= caps.colours) break;
+    // A direct-colour entry's numbers from 8 up are RGB values, not palette entries.
+    if (n >= caps.colours || (caps.directColour && n >= 8)) break;
     if (ExpandCap(caps.setaf, n) != EcmaColour(30, n)) return;
     if (ExpandCap(caps.setab, n) != EcmaColour(40, n)) return;
   }
@@ -60,6 +63,12 @@ void DetectEcmaSgr(TerminalCaps& caps) {
   for (const auto& [cap, ecma] : attrs)
     if (!cap->empty() && *cap != ecma) return;
   caps.ecmaSgr = true;
+}
+
+void UseColourTermSetting(TerminalCaps& caps, const char* colourTerm) {
+  if (colourTerm == nullptr || caps.directColour || caps.colours < 256) return;
+  if (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)
+    caps.trueColour = true;
 }
 
 TerminalCaps EcmaCaps(int colours) {
@@ -113,6 +122,23 @@ TerminalCaps EcmaCaps(int colours) {
   return c;
 }
 
+namespace {
+
+// The family of a terminal type: its name up to the first '-' or '.'.
+bool InFamily(const char* term, const char* family) {
+  const std::size_t n = std::strlen(family);
+  return term != nullptr && std::strncmp(term, family, n) == 0 &&
+         (term[n] == '\0' || term[n] == '-' || term[n] == '.');
+}
+
+}  // namespace
+
+bool NamedLikeXterm(const char* term) { return InFamily(term, "xterm"); }
+
+bool KeepsTitleStack(const char* term) {
+  return NamedLikeXterm(term) || InFamily(term, "tmux") || InFamily(term, "rxvt");
+}
+
 bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string& error) {
   if (term == nullptr || term[0] == '\0') {
     error = "the terminal type is not known (TERM is not set)";
@@ -161,17 +187,29 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.bel = str("bel");
   caps.ss = str("Ss");
   caps.se = str("Se");
+  caps.acsc = str("acsc");
+  caps.smacs = str("smacs");
+  caps.rmacs = str("rmacs");
+  caps.enacs = str("enacs");
   caps.tsl = str("tsl");
   caps.fsl = str("fsl");
   // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,
-  // even where their description has no status line for it.
-  if (::tigetflag("XT") > 0) {
-    if (caps.tsl.empty()) {
-      caps.tsl = "\x1b]2;";
-      caps.fsl = "\a";
-    }
+  // even where their description has no status line for it; tmux and rxvt keep the stack too
+  // but their descriptions lack the flag.
+  const bool xtermKind = ::tigetflag("XT") > 0 || NamedLikeXterm(term);
+  if (xtermKind && caps.tsl.empty()) {
+    caps.tsl = "\x1b]2;";
+    caps.fsl = "\a";
+  }
+  if (xtermKind || KeepsTitleStack(term)) {
     caps.titlePush = "\x1b[22;2t";
     caps.titlePop = "\x1b[23;2t";
+  }
+  caps.xtermModes = xtermKind;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] != 'k') continue;
+    std::string bytes = WithoutPadding(::tigetstr(strnames[i]));
+    if (!bytes.empty()) caps.keyStrings.emplace_back(strnames[i], std::move(bytes));
   }
   caps.bce = ::tigetflag("bce") > 0;
   caps.autoMargin = ::tigetflag("am") > 0;
@@ -180,6 +218,12 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   const int colours = ::tigetnum("colors");
   caps.colours = colours > 0 ? colours : 0;
   if (caps.setaf.empty() || caps.setab.empty()) caps.colours = 0;
+  // ncurses has RGB as a flag, a number or a string, depending on the entry.
+  const bool rgbFlag = ::tigetflag("RGB") > 0 || ::tigetnum("RGB") > 0 ||
+                       !WithoutPadding(::tigetstr("RGB")).empty();
+  caps.directColour = caps.colours > 0 && (caps.colours >= (1 << 24) || rgbFlag);
+  caps.trueColour = !caps.directColour && caps.colours >= 256 && ::tigetflag("Tc") > 0;
+  UseColourTermSetting(caps, std::getenv("COLORTERM"));
   // Everything is copied out: the description itself is not kept.
   ::del_curterm(cur_term);
   DetectEcmaSgr(caps);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dv {
 
@@ -14,18 +16,33 @@ struct TerminalCaps {
   std::string smcup, rmcup, civis, cnorm;
   std::string sgr0, bold, smul, rev, blink, setaf, setab;
   std::string bel, ss, se, tsl, fsl;
+  // The line-drawing set: acsc's pairs (VT100 name, character to send), its switches on and
+  // off, and what enables it first.
+  std::string acsc, smacs, rmacs, enacs;
   // Saving and restoring the window title around the program's own (xterm's title stack).
   std::string titlePush, titlePop;
+  // xterm's private modes for the mouse wheel and the Alt key (1007, 1036, 1039) are known.
+  bool xtermModes = false;
+  // The key strings the terminal sends (terminfo's standard k* capabilities): name and bytes.
+  std::vector<std::pair<std::string, std::string>> keyStrings;
   bool bce = false;
   bool autoMargin = false;  // am: writing the last column wraps
   bool lateWrap = false;    // xenl: the wrap waits for the next character
   bool hasStatusLine = false;
   int colours = 0;
+  // setaf/setab take a colour as 0xRRGGBB (terminfo's direct-colour entries: colors of 2^24 or
+  // more, or the RGB flag); below 8 they still name the ANSI colours.
+  bool directColour = false;
+  // A 256-colour terminal that also takes 38;2;R;G;B and 48;2;R;G;B (terminfo's Tc or RGB
+  // flag, or COLORTERM=truecolor or 24bit).
+  bool trueColour = false;
   // setaf/setab are the ECMA-48 forms (3x/4x, 9x/10x, 38;5;n/48;5;n) and bold, underline,
   // reverse and blink are 1, 4, 7 and 5: colours and attributes combine into one SGR.
   bool ecmaSgr = false;
 
   bool CanAddress() const { return !cup.empty(); }
+  // Whether colours go to the terminal as their exact RGB values.
+  bool RgbColours() const { return directColour || trueColour; }
 };
 
 // Expands a terminfo string with up to two parameters; empty for an empty capability.
@@ -34,9 +51,17 @@ std::string ExpandCap(const std::string& cap, int p1 = 0, int p2 = 0);
 // Works out ecmaSgr from the strings.
 void DetectEcmaSgr(TerminalCaps& caps);
 
+// COLORTERM's value (null: unset): truecolor or 24bit on a 256-colour terminal is trueColour.
+void UseColourTermSetting(TerminalCaps& caps, const char* colourTerm);
+
 // The capabilities of a well-known ECMA-48 terminal with the given number of colours (256, 16,
 // 8 or 0): for tests and as the reference of what the combined forms mean.
 TerminalCaps EcmaCaps(int colours);
+
+// Whether a terminal type is one of xterm's kind by its name (xterm, and the types that name
+// themselves after it), and whether it keeps a title stack (those, tmux and rxvt).
+bool NamedLikeXterm(const char* term);
+bool KeepsTitleStack(const char* term);
 
 // Reads the terminal type's description. Fails with a one-line reason in error when the type is
 // unknown or cannot place the cursor.
