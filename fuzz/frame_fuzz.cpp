@@ -297,6 +297,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal.Take(out);
     balance.Take(out);
   };
+  auto stopAndStart = [&] {
+    take(presenter.Stop());
+    balance.RequireNoneLeft();
+    terminal.RequireGivenBack();
+    take(presenter.Start());
+  };
   take(presenter.Start());
   Frame frame;
   TermFrame expected;
@@ -309,10 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A terminal may lose cells on a resize: the platforms draw everything again after one.
       presenter.Invalidate();
     } else if (op == 1) {
-      take(presenter.Stop());
-      balance.RequireNoneLeft();
-      terminal.RequireGivenBack();
-      take(presenter.Start());
+      stopAndStart();
     } else if (op == 2) {
       // The body moves by some rows, as a scroll of the page does.
       const int k = in.Below(23) - 11;
@@ -341,7 +344,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool last = in.Below(8) == 0;
     take(presenter.Show(frame, columns, rows, last));
     // On an alternate screen the last frame is not drawn: Stop shows the user's screen at once.
-    if (last && options.alternateScreen) continue;
+    // After the last frame the program stops, and here starts again.
+    if (last && options.alternateScreen) {
+      stopAndStart();
+      continue;
+    }
     if (options.alternateScreen && TooSmallForScreen(columns, rows)) {
       expected = TooSmallNotice(columns, rows);
     } else {
@@ -349,6 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (last) expected.cursorStyle = 0;
     }
     terminal.RequireShows(expected, caps, options.utf8);
+    if (last) stopAndStart();
   }
   take(presenter.Stop());
   balance.RequireNoneLeft();

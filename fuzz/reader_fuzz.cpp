@@ -7,7 +7,8 @@
 // key bytes, then the docText field (cut at 10000 bytes, blanks after it).
 //
 // Where k has its top bit set the run is one of moves on a valid document: the key bytes pick
-// Down, Up, PgDn, PgUp, Home, End and the blank, the text is made a document mkdocview accepts,
+// Down, Up, PgDn, PgUp, Home, End and the blank, the text is made a document mkdocview accepts
+// (stored after the program, too large for the block, where the first byte is odd),
 // and after every key rows 2 to 24 must show the lines a model of the moves says, from the
 // plain-text output. Then the whole document exported to a file must be the plain text with
 // CR LF line ends, and the screen exported the model's page.
@@ -111,8 +112,7 @@ std::string ReadScratchFile(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> PlainLines(const std::vector<std::uint8_t>& image) {
-  const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
+std::vector<std::string> PlainLines(const std::string& plain) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < plain.size();) {
     const std::size_t end = std::min(plain.find('\n', start), plain.size());
@@ -145,39 +145,44 @@ std::size_t TopAfter(char move, std::size_t top, std::size_t lines) {
   }
 }
 
-// A document mkdocview accepts, from any bytes: printable ASCII lines of at most 80 columns.
-std::vector<std::uint8_t> ValidDocument(std::string_view text) {
-  std::vector<std::uint8_t> doc;
+// A document mkdocview accepts, from any bytes: printable ASCII lines of at most 80 columns
+// after a header line that allows printing to a file. extended: the body is repeated until the
+// document is too large for the image block (it is stored after the program).
+std::vector<std::uint8_t> ValidDocument(std::string_view text, bool extended) {
+  std::vector<std::uint8_t> body;
   int column = 0;
-  int lines = 0;
   for (unsigned char c : text) {
-    if (doc.size() >= 9000 || lines >= 6000) break;
-    if (c == '\n' || column == 79) {  // a blank may yet go before the first line
-      doc.push_back(dv::kCodeLineEnd);
+    if (body.size() >= 9000) break;
+    if (c == '\n' || column == 80) {
+      body.push_back(dv::kCodeLineEnd);
       column = 0;
-      ++lines;
       if (c == '\n') continue;
     }
-    doc.push_back(static_cast<std::uint8_t>(0x20 + c % 0x5F));
+    body.push_back(static_cast<std::uint8_t>(0x20 + c % 0x5F));
     ++column;
   }
-  if (doc.empty() || doc.back() != dv::kCodeLineEnd) doc.push_back(dv::kCodeLineEnd);
-  // A header line that allows printing to a file; the body is what was made above.
-  const std::string header = "fMoves\r";
-  doc.insert(doc.begin(), header.begin(), header.end());
+  if (body.empty() || body.back() != dv::kCodeLineEnd) body.push_back(dv::kCodeLineEnd);
+  std::vector<std::uint8_t> doc = {'f', 'M', 'o', 'v', 'e', 's', dv::kCodeLineEnd};
+  do {
+    doc.insert(doc.end(), body.begin(), body.end());
+  } while (extended && dv::ImageKindFor(doc) == dv::ImageKind::Block);
   return doc;
 }
 
-void RunMoves(std::string_view picks, std::string_view text) {
-  const std::vector<std::uint8_t> doc = ValidDocument(text);
-  Require(!dv::HasErrors(dv::CheckDocument(doc, 0)));
-  const dv::ImageBlock block = dv::MakeImageBlock(doc, {});
+void RunMoves(std::string_view picks, std::string_view text, bool extended) {
+  const std::vector<std::uint8_t> doc = ValidDocument(text, extended);
+  Require(!dv::HasErrors(dv::AnalyseDocument(doc, 0, dv::ImageKindFor(doc)).diagnostics));
+  const dv::ImageBlock block = extended ? dv::MakeExtendedBlock({}) : dv::MakeImageBlock(doc, {});
   const std::vector<std::uint8_t> image(block.begin(), block.end());
-  const std::vector<std::string> lines = PlainLines(image);
+  // An extended document is the reader's text as it is; the block's holds it from its start.
+  const std::string plain = extended ? dv::PlainTextOf(doc, 0)
+                                     : dv::PlainTextOf(dv::DocumentImageView{image.data()});
+  const std::vector<std::string> lines = PlainLines(plain);
   ScratchPlatform platform;
   dv::Console con(platform);
   dv::PrintSettings print;
-  dv::Viewer viewer(con, image.data(), dv::PrintActionFor(print));
+  dv::Viewer viewer = extended ? dv::Viewer(con, image.data(), dv::ExtendedText{doc}, dv::PrintActionFor(print))
+                               : dv::Viewer(con, image.data(), dv::PrintActionFor(print));
   const char* argv[] = {"docview"};
   dv::StartConsole(con, 1, argv);
   dv::InitScreenLayer(con);
@@ -206,7 +211,6 @@ void RunMoves(std::string_view picks, std::string_view text) {
     while (platform.KeysLeft() > 0) dv::KeyLoopStep(viewer);
   }
   std::string whole, screen;
-  const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
   for (char c : plain) whole += c == '\n' ? std::string("\r\n") : std::string(1, c);
   for (std::size_t line = 1, at = 0; at < whole.size(); ++line) {
     const std::size_t end = whole.find('\n', at) + 1;
@@ -228,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 4 + keyLength),
                               size - 4 - keyLength);
   if (data[3] & 0x80) {
-    RunMoves(keys, text);
+    RunMoves(keys, text, (data[0] & 1) != 0);
     EmptyScratchFolder();
     return 0;
   }
@@ -248,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dv::ProgramExit&) {
       __builtin_trap();  // start-up never ends the program without an argument
     }
-    CheckPage(con.screen, PlainLines(image), 1);
+    CheckPage(con.screen, PlainLines(dv::PlainTextOf(dv::DocumentImageView{image.data()})), 1);
     platform.AddKeys(keys);
     try {
       dv::RunKeyLoop(viewer);
