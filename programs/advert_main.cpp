@@ -13,6 +13,7 @@
 #include "advert/advert_arguments.h"
 #include "screen/exit_codes.h"
 #include "screen/platform/headless_platform.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/inline/inline_platform.h"
 #include "screen/platform/terminal/terminal_text.h"
 #include "screen/platform/text_output.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
   if (!InlineTerminalShowsFrames(STDOUT_FILENO)) return WriteFinalPicture(argc, argv, true);
   std::unique_ptr<Platform> platform = CreateInlinePlatform(InlineOptions{"advert"});
   int code = 0;
+  int endSignal = 0;
   int failedStatus = 0;
   {
     Console con(*platform);
@@ -88,10 +90,11 @@ int main(int argc, char** argv) {
       RunAdvert(con, failedStatus, FadeDelayMs());
     } catch (const ProgramExit& e) {
       code = e.code;
+      endSignal = e.signal;
     }
   }
   platform.reset();  // gives the terminal back
   if (failedStatus != 0)
     std::fprintf(stderr, "advert: output failed: %s\n", std::strerror(failedStatus));
-  return code;
+  return EndAsTheSignalSays(endSignal, code);
 }

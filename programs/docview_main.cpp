@@ -15,6 +15,7 @@
 #include "screen/cursor.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/platform/own_program_file.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/terminal_platform.h"
 #include "screen/platform/text_output.h"
 #include "screen/screen_layer.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int code = 0;
+  int endSignal = 0;
   {
     Console con(*platform);
     PrintSettings print;
@@ -96,8 +98,9 @@ int main(int argc, char** argv) {
       RunReader(viewer);
     } catch (const ProgramExit& e) {
       code = e.code;
+      endSignal = e.signal;
     }
   }
   platform.reset();  // gives the terminal back
-  return code;
+  return EndAsTheSignalSays(endSignal, code);
 }

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
           libexpat1-dev less ncurses-term tmux clang libclang-rt-14-dev binutils groff-base man-db
-          dpkg-dev)
+          dpkg-dev libcmark-gfm-dev libcmark-gfm-extensions-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

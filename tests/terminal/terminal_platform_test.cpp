@@ -54,8 +54,13 @@ class Probe {
   explicit Probe(const std::vector<std::string>& args = {}, PtyOptions options = {})
       : term_(BinPath("screen_probe"), args, std::move(options)) {}
 
-  // Waits for the first frame.
-  bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
+  // Waits for the first frame, to its end: the frame goes out in parts, and row 25 may show
+  // before the rest of it (the cursor's visibility comes last) has been read.
+  bool Started() {
+    if (!term_.Started() || !term_.WaitForRowText(25, "keys 0:")) return false;
+    term_.WaitQuiet(std::chrono::milliseconds(100));
+    return true;
+  }
   // Sends the bytes of one key and waits for the probe to echo it as `echo`. Returns the echo
   // shown, so that a wrong key shows what came instead.
   std::string Key(const std::string& bytes, const std::string& echo) {

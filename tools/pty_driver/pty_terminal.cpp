@@ -336,6 +336,7 @@ bool PtyTerminal::Reap(bool block) {
     exited_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status)
                                   : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
+    termSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return exited_;
 }

@@ -91,6 +91,8 @@ class PtyTerminal {
   // Waits for the program to end, pumping its output: the exit code, 128 + signal, or -1.
   int WaitExit(std::chrono::milliseconds timeout = kScreenDeadline);
   bool Exited() const { return exited_; }
+  // The signal that ended the program (its default action), or 0 where it exited.
+  int TermSignal() const { return termSignal_; }
   // The program's resource use (CPU time, peak memory) as the system reported it at its end.
   const struct rusage& Usage() const { return usage_; }
 
@@ -122,6 +124,7 @@ class PtyTerminal {
   int cursorColumn_ = 0;
   bool exited_ = false;
   int exitCode_ = -1;
+  int termSignal_ = 0;
   struct rusage usage_ {};
 };
 

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "screen/pc_keys.h"
+#include "screen/platform/fatal_signals.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/pc_bios.h"
 #include "screen/platform/signal_exit.h"
@@ -52,6 +53,7 @@ struct TerminalFds {
   int in = -1;
   int out = -1;
   int owned = -1;  // /dev/tty, when it had to be opened
+  int writer = -1;  // the output's own non-blocking descriptor, where it can be had
 };
 
 bool OpenTerminal(TerminalFds& fds, std::string& error) {
@@ -137,9 +139,11 @@ class TerminalPlatform final : public Platform {
       Write(tail, closeMs);
     }
     if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
     signals_.reset();
+    if (fds_.writer >= 0) ::close(fds_.writer);
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
@@ -204,6 +208,7 @@ class TerminalPlatform final : public Platform {
 
  private:
   void TakeTerminal() {
+    ArmFatalRestore();
     if (haveSavedModes_) {
       const termios raw = RawModes(savedModes_);
       ::tcsetattr(fds_.in, TCSADRAIN, &raw);
@@ -215,6 +220,13 @@ class TerminalPlatform final : public Platform {
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
     if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
+  }
+
+  // A fatal signal from here on gives back the terminal as the presenter has it now.
+  void ArmFatalRestore() {
+    fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
+               haveSavedModes_ ? &savedModes_ : nullptr);
   }
 
   void ReadSize() {
@@ -225,17 +237,13 @@ class TerminalPlatform final : public Platform {
     }
   }
 
-  bool InputArrived() const {
-    int bytes = 0;
-    return ::ioctl(fds_.in, FIONREAD, &bytes) != 0 || bytes > 0;
-  }
-
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
   // Waits until a key is queued; the screen is brought up to date only when none is there yet
-  // (neither decoded nor still in the terminal's input).
+  // (neither decoded nor still in the terminal's input, unless the last read found it empty a
+  // moment ago).
   void WaitForKey() {
-    if (input_.Empty() ? InputArrived() : NowMs() >= nextInputCheckMs_) Pump(0);
+    if (input_.Empty() ? !input_.DrainedRecently() : NowMs() >= nextInputCheckMs_) Pump(0);
     while (input_.Empty()) {
       const std::uint64_t now = NowMs();
       if (dirty_ && now < lineFreeMs_) {
@@ -251,12 +259,15 @@ class TerminalPlatform final : public Platform {
     if (!dirty_ || terminalGone_) return;
     dirty_ = false;
     lastFlushMs_ = NowMs();
-    Write(presenter_.Show(shown_, columns_, rows_, last), timeoutMs);
+    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last);
+    ArmFatalRestore();
+    Write(bytes, timeoutMs);
   }
 
   void Write(const std::string& bytes, int timeoutMs) {
     if (bytes.empty() || terminalGone_) return;
-    if (!WriteBounded(fds_.out, bytes, timeoutMs)) terminalGone_ = true;
+    const bool own = fds_.writer >= 0;
+    if (!WriteBounded(own ? fds_.writer : fds_.out, bytes, timeoutMs, own)) terminalGone_ = true;
     if (bytesPerSecond_ > 0) {
       const std::uint64_t now = NowMs();
       lineFreeMs_ = std::max(lineFreeMs_, now) +
@@ -301,7 +312,7 @@ class TerminalPlatform final : public Platform {
 
   [[noreturn]] void EndForSignal(int signo) {
     endedBySignal_ = true;
-    throw ProgramExit{ExitCodeForSignal(signo), false};
+    throw ProgramExit{ExitCodeForSignal(signo), false, signo};
   }
 
   // Ctrl-C, SIGINT or a break: ends as the Ctrl-C key read by the program would, at once,
@@ -340,6 +351,7 @@ class TerminalPlatform final : public Platform {
 
   TerminalFds fds_;
   std::unique_ptr<SignalWatch> signals_;
+  FatalSignalGuard fatal_;
   Presenter presenter_;
   TerminalInput input_;
   FileStreams streams_;
@@ -366,12 +378,14 @@ class TerminalPlatform final : public Platform {
 std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error) {
   TerminalFds fds;
   if (!OpenTerminal(fds, error)) return nullptr;
+  fds.writer = OpenNonBlockingWriter(fds.out);
   TerminalCaps caps;
   auto signals = std::make_unique<SignalWatch>();
   bool ok = signals->Installed();
   if (!ok) error = "cannot watch for signals";
   if (ok) ok = LoadTerminalCaps(std::getenv("TERM"), fds.out, caps, error);
   if (!ok) {
+    if (fds.writer >= 0) ::close(fds.writer);
     if (fds.owned >= 0) ::close(fds.owned);
     return nullptr;
   }
