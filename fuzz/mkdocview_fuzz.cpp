@@ -1,5 +1,6 @@
 // mkdocview's reading and checking of a document file. The first byte chooses the mode, the
-// transliteration and the margin; the rest is the file. Every document the checks accept must
+// transliteration (both together: Markdown, for the command line) and the margin; the rest is
+// the file. Every document the checks accept must
 // meet every limit of an image, recomputed here on its own, and make a well-formed block; the
 // command line's messages about the file name a line the file has. The same bytes also build a
 // valid document of plain lines, anchors and links, which must be accepted with every link
@@ -68,11 +69,14 @@ const std::string& ScratchFile() {
 
 // mkdocview --check on the file: every message that names a line of the file ("FILE:LINE:")
 // names one the file has.
-void RequireMessagesInsideTheFile(std::string_view file, bool raw, bool transliterate, int margin) {
+void RequireMessagesInsideTheFile(std::string_view file, dv::SourceMode mode, bool transliterate,
+                                  int margin) {
+  const bool raw = mode == dv::SourceMode::Raw;
   std::ofstream(ScratchFile(), std::ios::binary | std::ios::trunc)
       .write(file.data(), static_cast<std::streamsize>(file.size()));
   std::vector<std::string> args = {"--check", "--margin", std::to_string(margin)};
   if (raw) args.push_back("--raw");
+  if (mode == dv::SourceMode::Markdown) args.push_back("--markdown");
   if (transliterate) args.push_back("--transliterate");
   args.push_back(ScratchFile());
   std::ostringstream out, err;
@@ -155,7 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.transliterate = (control & 2) != 0;
   const int margin = (control >> 2) % 81;
   RequireLinksLandOnTheirAnchors(file);
-  RequireMessagesInsideTheFile(file, mode == dv::SourceMode::Raw, options.transliterate, margin);
+  // The command line reads the file as Markdown where raw and transliterated would be asked.
+  const bool markdown = (control & 3) == 3;
+  RequireMessagesInsideTheFile(file, markdown ? dv::SourceMode::Markdown : mode,
+                               options.transliterate && !markdown, margin);
   const dv::ConvertedDocument doc = dv::ConvertDocument(file, mode, options);
   Require(doc.bytes.size() == doc.sourceLine.size());
   const dv::DocumentAnalysis analysis = dv::AnalyseDocument(doc.bytes, static_cast<std::uint8_t>(margin));
