@@ -51,7 +51,7 @@ install: build
 	DESTDIR="$(DESTDIR)" packaging/install.sh $(BUILD_DIR) "$(PREFIX)"
 
 uninstall:
-	packaging/uninstall.sh $(BUILD_DIR)
+	DESTDIR="$(DESTDIR)" packaging/uninstall.sh $(BUILD_DIR) "$(PREFIX)"
 
 # The aarch64 reader, cross-compiled: $(AARCH64_DIR)/bin/docview.
 aarch64: setup-package
