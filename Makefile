@@ -76,7 +76,7 @@ test-aarch64: setup-aarch64
 
 # Two release builds of this commit in two folders give the same bytes, programs and readers.
 test-reproducible: setup-test
-	scripts/reproducible_build_test.sh
+	scripts/reproducible_build_test.sh $(JOBS)
 
 # The README's pictures, made from the programs' own screens: docs/*.svg.
 screenshots: setup-test $(BUILD_DIR)/CMakeCache.txt
