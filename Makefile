@@ -71,7 +71,7 @@ test-aarch64: setup-aarch64
 	cmake -S . -B $(AARCH64_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(AARCH64_TEST_DIR) -j $(JOBS) --target behaviour_tests terminal_tests
-	cd $(AARCH64_TEST_DIR) && DOCVIEW_TEST_EMULATOR=qemu-aarch64-static \
+	cd $(AARCH64_TEST_DIR) && DOCVIEW_TEST_EMULATOR=$$(command -v qemu-aarch64-static) \
 	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L 'behaviour|terminal'
 
 # Two release builds of this commit in two folders give the same bytes, programs and readers.
