@@ -37,7 +37,8 @@ void CheckWhole(const std::vector<DecodedKey>& keys) {
 
 void CheckDeadline(const KeyDecoder& decoder, std::uint64_t lastByteMs) {
   if (const auto deadline = decoder.Deadline())
-    Check(*deadline == lastByteMs + dv::kEscapeTimeoutMs);
+    Check(*deadline == lastByteMs + dv::kEscapeTimeoutMs ||
+          *deadline == lastByteMs + dv::kSequenceTimeoutMs);
 }
 
 constexpr std::uint64_t kLongAfter = 1ull << 40;

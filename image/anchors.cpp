@@ -2,8 +2,12 @@
 // (from the line after a header line).
 #include "image/anchors.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "image/document_image.h"
 
@@ -17,6 +21,43 @@ struct Place {
 };
 
 std::string Where(const Place& p) { return std::to_string(p.line) + ":" + std::to_string(p.column); }
+
+// The edit distance of a and b (insertions, deletions and replacements), counted up to limit + 1.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) > limit) return limit + 1;
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return std::min(row[b.size()], limit + 1);
+}
+
+// "; did you mean 'help'?" with up to three names at most two edits away, nearest first.
+template <typename Targets>
+std::string NearNames(const std::string& name, const Targets& targets) {
+  constexpr std::size_t kMaxEdits = 2;
+  std::vector<std::pair<std::size_t, std::string>> near;
+  for (const auto& [candidate, target] : targets) {
+    const std::size_t d = EditDistance(name, candidate, kMaxEdits);
+    if (d <= kMaxEdits) near.emplace_back(d, candidate);
+  }
+  if (near.empty()) return {};
+  std::sort(near.begin(), near.end());
+  if (near.size() > 3) near.resize(3);
+  std::string text = "; did you mean ";
+  for (std::size_t i = 0; i < near.size(); ++i) {
+    if (i > 0) text += i + 1 == near.size() ? " or " : ", ";
+    text += "'" + near[i].second + "'";
+  }
+  return text + "?";
+}
 
 }  // namespace
 
@@ -70,20 +111,27 @@ void ResolveAnchors(ConvertedDocument& doc) {
       out.push_back(bytes[next]);
       outLines.push_back(doc.sourceLine[next]);
     }
+    const auto marker = static_cast<std::uint32_t>(out.size());  // its position, 1-based
     if (l.at < bodyStart) {
       doc.errors.push_back({l.line, l.column, "a link cannot stand in the header line: the title "
                                               "shows its bytes"});
+      doc.faultyMarkers.push_back(marker);
       continue;
     }
     const auto it = targets.find(l.name);
     if (it == targets.end()) {
-      doc.errors.push_back({l.line, l.column, "no line is named '" + l.name + "'; name one with \\#[" +
-                                                  l.name + "]"});
+      const std::string near = NearNames(l.name, targets);
+      doc.errors.push_back({l.line, l.column, "no line is named '" + l.name + "'" +
+                                                  (near.empty() ? "; name" : near + " Or name") +
+                                                  " one with \\#[" + l.name + "]"});
+      doc.faultyMarkers.push_back(marker);
       continue;
     }
-    if (l.at < bytes.size() && IsDigit(bytes[l.at]))
+    if (l.at < bytes.size() && IsDigit(bytes[l.at])) {
       doc.errors.push_back({l.line, l.column, "a digit right after the link to '" + l.name +
                                                   "' would be read as part of its line number"});
+      doc.faultyMarkers.push_back(marker);
+    }
     for (const char c : std::to_string(it->second.bodyLine)) {
       out.push_back(static_cast<std::uint8_t>(c));
       outLines.push_back(l.line);

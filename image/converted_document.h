@@ -25,8 +25,19 @@ struct NamedPlace {
   std::uint32_t column = 0;
 };
 
+// How the characters of a text file are read.
+enum class SourceEncoding {
+  Detect,  // UTF-8 when all of the file is valid UTF-8, else code page 437 (with a warning)
+  Latin1,  // ISO 8859-1, each character turned into code page 437
+  Cp437,   // code page 437 bytes, as they are
+};
+
 struct ConvertOptions {
   bool transliterate = false;  // typographic quotes, dashes, ... become their nearest ASCII
+  SourceEncoding encoding = SourceEncoding::Detect;
+  // A first line that starts with a header flag is body text: a style-off code, which shows
+  // nothing, goes before it so that the document does not start with the flag.
+  bool noHeader = false;
 };
 
 struct ConvertedDocument {
@@ -38,6 +49,9 @@ struct ConvertedDocument {
   std::vector<SourceError> warnings;
   std::vector<NamedPlace> anchors;  // \#[name], in file order
   std::vector<NamedPlace> links;    // named links, in file order; resolved into the bytes
+  // Document positions (1-based) of the markers of named links that are errors; what the
+  // checks would say of those markers only follows from the error.
+  std::vector<std::uint32_t> faultyMarkers;
 };
 
 }  // namespace dv

@@ -22,6 +22,15 @@ constexpr std::size_t kOffsetHighlightAttr = 10011;
 constexpr char kImageMarkerChar = 'Z';
 constexpr std::size_t kImageMarkerLength = 5;
 
+// A document too large for the block (an extended image) is stored after the program's own
+// bytes, with a trailer that names it (image/extended_image.h). The block then says so: its
+// docLength is kExtendedDocLength and its docText begins with kExtendedNotice, a document of
+// its own that a reader made before extended images shows in place of the real one.
+constexpr std::uint16_t kExtendedDocLength = 0xFFFF;
+constexpr const char kExtendedNotice[] =
+    "#This document is stored after the program: it needs a newer docview\r";
+constexpr std::size_t kExtendedNoticeLength = sizeof kExtendedNotice - 1;
+
 // The limits of a document the reader takes in full: the line table holds 6998 body lines
 // besides its two end entries, and the markers in body lines 1 .. 99 give up to nine menu entries.
 constexpr std::uint16_t kMaxBodyLines = 6998;
@@ -60,6 +69,13 @@ struct DocumentImageView {
   std::uint8_t BarAttr() const { return block[kOffsetBarAttr]; }
   std::uint8_t NormalAttr() const { return block[kOffsetNormalAttr]; }
   std::uint8_t HighlightAttr() const { return block[kOffsetHighlightAttr]; }
+  // The block stands for a document stored after the program (an extended image).
+  bool SaysExtended() const {
+    if (DocLength() != kExtendedDocLength) return false;
+    for (std::size_t i = 0; i < kExtendedNoticeLength; ++i)
+      if (DocText()[i] != static_cast<std::uint8_t>(kExtendedNotice[i])) return false;
+    return true;
+  }
 };
 
 // The image built into this program (image/ library). Read through a barrier so that the

@@ -48,7 +48,10 @@ std::string DocumentSummary(const DocumentFacts& facts) {
   s += "; " + Plural(facts.lineCount, "body line", "body lines") + ", " +
        Plural(facts.links.size(), "link", "links") + ", " +
        Plural(static_cast<std::size_t>(facts.menuEntries), "menu entry", "menu entries") + "; " +
-       std::to_string(facts.bytes) + " of " + std::to_string(kMaxDocumentBytes) + " bytes used";
+       std::to_string(facts.bytes) + " of " +
+       std::to_string(facts.kind == ImageKind::Block ? kMaxDocumentBytes : kMaxStoredDocumentBytes) +
+       " bytes used";
+  if (facts.kind == ImageKind::Extended) s += " (stored after the program)";
   return s;
 }
 

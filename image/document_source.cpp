@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "image/anchors.h"
 #include "image/document_image.h"
+#include "image/link_label.h"
 #include "image/markup_notation.h"
 #include "image/transliteration.h"
 #include "screen/cp437.h"
@@ -88,11 +90,14 @@ class TextConverter {
       : s_(file), options_(options), out_(out) {}
 
   void Run() {
-    const std::size_t invalid = FirstInvalidUtf8(s_);
-    out_.readAsUtf8 = invalid == s_.size();
-    if (!out_.readAsUtf8) NotUtf8(invalid);
+    const bool cp437 = options_.encoding == SourceEncoding::Cp437;
+    const std::size_t invalid = cp437 ? 0 : FirstInvalidUtf8(s_);
+    out_.readAsUtf8 = !cp437 && invalid == s_.size();
+    if (!out_.readAsUtf8 && !cp437) NotUtf8(invalid);
     std::size_t i = 0;
     if (out_.readAsUtf8 && s_.substr(0, 3) == "\xEF\xBB\xBF") i = 3;  // a byte order mark
+    if (options_.noHeader && i < s_.size() && IsHeaderFlag(static_cast<std::uint8_t>(s_[i])))
+      Emit(kCodeBoldOff);
     while (i < s_.size()) i = Step(i);
     const bool anchorAtEnd = !out_.anchors.empty() && out_.anchors.back().at == out_.bytes.size();
     if ((!out_.bytes.empty() && out_.bytes.back() != kCodeLineEnd) || anchorAtEnd) Emit(kCodeLineEnd);
@@ -128,7 +133,9 @@ class TextConverter {
     char byte[8];
     std::snprintf(byte, sizeof byte, "%02X", static_cast<std::uint8_t>(s_[invalid]));
     out_.warnings.push_back({line, column, std::string("the file is not valid UTF-8 (byte ") + byte +
-                                               " here), so all of it is read as code page 437"});
+                                               " here), so all of it is read as code page 437; if "
+                                               "it is Latin-1, give --encoding latin1 (or convert "
+                                               "it: iconv -f latin1 -t utf-8)"});
   }
 
   // Converts the character at i; returns the index of the next one.
@@ -162,10 +169,8 @@ class TextConverter {
         out_.anchors.push_back({e.name, out_.bytes.size(), line_, column_});
         break;
       case EscapeKind::Link:
-        if (e.label != 0) {  // the label shown in the highlight colour
-          Emit(kCodeBoldOn);
-          Emit(e.label);
-          Emit(kCodeBoldOff);
+        if (e.label != 0) {
+          for (const char c : styles_.Label(e.label)) Emit(static_cast<std::uint8_t>(c));
         }
         Emit(kCodeLinkMarker);
         out_.links.push_back({e.name, out_.bytes.size(), line_, column_});
@@ -199,15 +204,21 @@ class TextConverter {
       return;
     }
     // The title shows style codes and link markers as glyphs; nowhere else can they be shown.
-    const bool inTitle = lineEnds_ == 0 && !out_.bytes.empty() && IsHeaderFlag(out_.bytes[0]);
     const bool shownInTitle = *b != kCodeLineEnd && *b != kCodeTab;
-    if (IsMarkupByte(*b) && !(inTitle && shownInTitle)) {
+    if (IsMarkupByte(*b) && !(InTitle() && shownInTitle)) {
       Error(CodePointName(cp) + " is the glyph of the markup byte " + EscapeOf(*b) +
             ", which the reader takes as a code; write " + EscapeOf(*b) + " if the code is meant");
       return;
     }
     Emit(*b);
   }
+
+  // The title shows style codes as glyphs, so they count only in the body.
+  void FollowStyles(std::uint8_t b) {
+    if (!InTitle()) styles_.Follow(b);
+  }
+
+  bool InTitle() const { return lineEnds_ == 0 && !out_.bytes.empty() && IsHeaderFlag(out_.bytes[0]); }
 
   void Count(const Transliteration& kind) {
     for (Counted& c : transliterated_) {
@@ -220,6 +231,7 @@ class TextConverter {
   }
 
   void Emit(std::uint8_t b) {
+    FollowStyles(b);
     out_.bytes.push_back(b);
     out_.sourceLine.push_back(line_);
     if (b == kCodeLineEnd) ++lineEnds_;
@@ -233,6 +245,7 @@ class TextConverter {
   std::uint32_t line_ = 1;
   std::uint32_t column_ = 1;
   std::uint32_t lineEnds_ = 0;
+  BodyStyles styles_;
   std::vector<Counted> transliterated_;
 };
 
@@ -242,17 +255,50 @@ void SortByPlace(std::vector<SourceError>& v) {
   });
 }
 
+// A Latin-1 file as UTF-8: every byte is the code point of its value.
+std::string Latin1AsUtf8(std::string_view file) {
+  std::string out;
+  out.reserve(file.size() + file.size() / 8);
+  for (const char c : file) AppendUtf8(out, static_cast<std::uint8_t>(c));
+  return out;
+}
+
+// A first line taken as a header line where the flag runs on into a lower-case letter, as in
+// "pasta recipes", was most likely meant as text; a title after the flag ("fMy notes") starts
+// with a capital or a blank.
+void WarnOfAHeaderThatLooksLikeText(ConvertedDocument& doc) {
+  const std::vector<std::uint8_t>& b = doc.bytes;
+  if (b.size() < 2 || !IsHeaderFlag(b[0]) || b[1] < 'a' || b[1] > 'z') return;
+  std::string line;
+  for (std::size_t i = 0; i < b.size() && b[i] != kCodeLineEnd; ++i) AppendUtf8(line, Cp437ToUnicode(b[i]));
+  doc.warnings.push_back({1, 1, "the first line is taken as a header line: its \"" + line.substr(0, 1) +
+                                    "\" is the header flag and the title is \"" + line.substr(1) +
+                                    "\"; if the line is text, give --no-header or begin the file "
+                                    "with a blank line; if it is a header line, put a blank "
+                                    "after the flag"});
+}
+
 }  // namespace
 
 ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
                                   const ConvertOptions& options) {
   ConvertedDocument out;
+  // A document has at most one byte for each byte of its file, and the line end added.
+  out.bytes.reserve(file.size() + 1);
+  out.sourceLine.reserve(file.size() + 1);
   if (mode == SourceMode::Text) {
-    TextConverter(file, options, out).Run();
+    const std::string recoded =
+        options.encoding == SourceEncoding::Latin1 ? Latin1AsUtf8(file) : std::string();
+    TextConverter(options.encoding == SourceEncoding::Latin1 ? recoded : file, options, out).Run();
     ResolveAnchors(out);
+    WarnOfAHeaderThatLooksLikeText(out);
     SortByPlace(out.errors);
     SortByPlace(out.warnings);
     return out;
+  }
+  if (options.noHeader && !file.empty() && IsHeaderFlag(static_cast<std::uint8_t>(file[0]))) {
+    out.bytes.push_back(kCodeBoldOff);
+    out.sourceLine.push_back(1);
   }
   std::uint32_t line = 1;
   for (const char c : file) {
@@ -260,6 +306,7 @@ ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
     out.sourceLine.push_back(line);
     if (static_cast<std::uint8_t>(c) == kCodeLineEnd) ++line;
   }
+  WarnOfAHeaderThatLooksLikeText(out);
   return out;
 }
 

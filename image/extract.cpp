@@ -10,6 +10,7 @@
 #include "image/document_image.h"
 #include "image/document_report.h"
 #include "image/image_check.h"
+#include "image/link_label.h"
 #include "image/markup_notation.h"
 #include "screen/cp437.h"
 
@@ -71,7 +72,8 @@ class Writer {
         ++p;
         continue;
       }
-      p = Body(p);
+      const std::uint32_t next = Body(p);
+      for (; p < next; ++p) styles_.Follow(At(p));
     }
     return out_;
   }
@@ -114,12 +116,16 @@ class Writer {
   // The body bytes from p (not a line end); returns the next position.
   std::uint32_t Body(std::uint32_t p) {
     const std::uint8_t b = At(p);
-    // A labelled link as \1[name]: bold on, the digit, bold off, the marker.
-    if (b == kCodeBoldOn && p + 3 <= Size() && At(p + 1) >= '1' && At(p + 1) <= '9' &&
-        At(p + 2) == kCodeBoldOff && At(p + 3) == kCodeLinkMarker) {
-      if (const std::string* name = NamedTarget(p + 3)) {
-        out_ += std::string("\\") + static_cast<char>(At(p + 1)) + "[" + *name + "]";
-        return PastDigits(p + 4);
+    // A labelled link as \1[name], where its label is the one the notation writes here.
+    const std::uint8_t digit = IsDigit(b) ? b : p + 1 <= Size() ? At(p + 1) : 0;
+    if (digit >= '1' && digit <= '9') {
+      const std::string label = styles_.Label(digit);
+      const auto marker = static_cast<std::uint32_t>(p + label.size());
+      if (marker <= Size() && At(marker) == kCodeLinkMarker && Holds(p, label)) {
+        if (const std::string* name = NamedTarget(marker)) {
+          out_ += std::string("\\") + static_cast<char>(digit) + "[" + *name + "]";
+          return PastDigits(marker + 1);
+        }
       }
     }
     if (b == kCodeLinkMarker) {
@@ -137,6 +143,14 @@ class Writer {
     }
     Character(b);
     return p + 1;
+  }
+
+  // Whether the document holds the bytes from p.
+  bool Holds(std::uint32_t p, const std::string& bytes) const {
+    if (p + bytes.size() - 1 > Size()) return false;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      if (At(p + static_cast<std::uint32_t>(i)) != static_cast<std::uint8_t>(bytes[i])) return false;
+    return true;
   }
 
   std::uint32_t PastDigits(std::uint32_t p) const {
@@ -161,6 +175,7 @@ class Writer {
   const DocumentFacts& facts_;
   std::map<std::uint32_t, std::string> names_;      // target line -> anchor name
   std::map<std::uint32_t, std::uint32_t> linkAt_;   // marker position -> target line
+  BodyStyles styles_;                               // at the byte the body has come to
   std::string out_;
 };
 
@@ -172,7 +187,8 @@ std::string HexByte(std::uint8_t b) {
 
 }  // namespace
 
-ExtractedSource ExtractSource(std::span<const std::uint8_t> block) {
+ExtractedSource ExtractSource(std::span<const std::uint8_t> block,
+                              std::span<const std::uint8_t> storedDocument) {
   const DocumentImageView image{block.data()};
   ExtractedSource out;
   out.settings.leftMargin = image.LeftMargin();
@@ -182,13 +198,16 @@ ExtractedSource ExtractSource(std::span<const std::uint8_t> block) {
   out.options = "--margin " + std::to_string(image.LeftMargin()) + " --colours " +
                 HexByte(image.NormalAttr()) + "," + HexByte(image.HighlightAttr()) + "," +
                 HexByte(image.BarAttr());
-  const std::span<const std::uint8_t> doc(image.DocText(), image.DocLength() - 1u);
-  const DocumentFacts facts = AnalyseDocument(doc, image.LeftMargin()).facts;
+  const bool stored = !storedDocument.empty();
+  const std::span<const std::uint8_t> doc =
+      stored ? storedDocument : std::span<const std::uint8_t>(image.DocText(), image.DocLength() - 1u);
+  const DocumentFacts facts =
+      AnalyseDocument(doc, image.LeftMargin(), stored ? ImageKind::Extended : ImageKind::Block).facts;
   out.text = Writer(doc, facts).Run();
   if (doc.back() != kCodeLineEnd)
     out.warnings.push_back("the document does not end with a line end; a text-mode source "
                            "ends its last line, so the document made from it is one byte longer");
-  for (std::size_t i = doc.size(); i < kDocTextSize; ++i) {
+  for (std::size_t i = doc.size(); !stored && i < kDocTextSize; ++i) {
     if (image.DocText()[i] != ' ') {
       out.warnings.push_back("the image holds bytes other than blanks after its document; a new "
                              "image has blanks there");

@@ -18,7 +18,9 @@ struct ExtractedSource {
   std::vector<std::string> warnings;  // what a text-mode source cannot give back
 };
 
-// The source for a block (kImageSize bytes) whose document length is 2 .. 10000.
-ExtractedSource ExtractSource(std::span<const std::uint8_t> block);
+// The source for a block (kImageSize bytes) whose document length is 2 .. 10000, or, for an
+// extended image, for the document stored after the program with the block's settings.
+ExtractedSource ExtractSource(std::span<const std::uint8_t> block,
+                              std::span<const std::uint8_t> storedDocument = {});
 
 }  // namespace dv

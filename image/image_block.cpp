@@ -23,6 +23,15 @@ ImageBlock MakeImageBlock(std::span<const std::uint8_t> doc, const ImageSettings
   return b;
 }
 
+ImageBlock MakeExtendedBlock(const ImageSettings& settings) {
+  const std::string_view notice(kExtendedNotice, kExtendedNoticeLength);
+  ImageBlock b = MakeImageBlock(std::span(reinterpret_cast<const std::uint8_t*>(notice.data()), notice.size()),
+                                settings);
+  b[kOffsetDocLength] = static_cast<std::uint8_t>(kExtendedDocLength & 0xFF);
+  b[kOffsetDocLength + 1] = static_cast<std::uint8_t>(kExtendedDocLength >> 8);
+  return b;
+}
+
 BlockSearch FindImageBlock(std::span<const std::uint8_t> program) {
   BlockSearch result;
   const auto pattern = std::span(reinterpret_cast<const std::uint8_t*>(kMarkerPattern.data()),
@@ -44,7 +53,7 @@ BlockSearch FindImageBlock(std::span<const std::uint8_t> program) {
 
 std::string ImageSourceText(const ImageBlock& block, std::string_view origin) {
   std::string s;
-  s += "// The document image built into docview, made by mkdocview from ";
+  s += kImageSourceStart;
   s += origin;
   s += ".\n// Generated at build time; mkdocview finds the block in a built program by its marker.\n";
   s += "#include <cstdint>\n\nnamespace dv {\n\n";

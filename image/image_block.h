@@ -24,6 +24,10 @@ struct ImageSettings {
 // The block for a document of 1 .. 9999 bytes (longer documents are cut; check them first).
 ImageBlock MakeImageBlock(std::span<const std::uint8_t> doc, const ImageSettings& settings);
 
+// The block of an extended image: the settings, docLength kExtendedDocLength and the notice a
+// reader made before extended images shows instead of the document.
+ImageBlock MakeExtendedBlock(const ImageSettings& settings);
+
 // The bytes a block starts its marker with: the marker's length byte, then "ZZZZZ".
 constexpr std::string_view kMarkerPattern = "\x05ZZZZZ";
 
@@ -35,6 +39,9 @@ struct BlockSearch {
 
 // Looks for image blocks in a program's bytes by their marker.
 BlockSearch FindImageBlock(std::span<const std::uint8_t> program);
+
+// How every image source written by ImageSourceText begins.
+constexpr std::string_view kImageSourceStart = "// The document image built into docview, made by mkdocview from ";
 
 // C++ source defining the block as kBuiltInImageBlock (namespace dv) for the build.
 std::string ImageSourceText(const ImageBlock& block, std::string_view origin);

@@ -33,19 +33,27 @@ constexpr std::array<StyleSwitch, 3> kStyles = {{
 
 class Checker {
  public:
-  Checker(std::span<const std::uint8_t> doc, std::uint8_t leftMargin)
-      : doc_(doc), margin_(leftMargin) {}
+  Checker(std::span<const std::uint8_t> doc, std::uint8_t leftMargin, ImageKind kind)
+      : doc_(doc), margin_(leftMargin), kind_(kind) {}
 
   DocumentAnalysis Run() {
     facts_.bytes = doc_.size();
+    facts_.kind = kind_;
     if (doc_.empty()) {
       Error(0, "the document is empty");
       return {out_, facts_};
     }
-    if (doc_.size() > kMaxDocumentBytes)
-      Error(kMaxDocumentBytes + 1, "the document has " + std::to_string(doc_.size()) +
-                                       " bytes; at most " + std::to_string(kMaxDocumentBytes) +
-                                       " fit");
+    const std::size_t maxBytes = kind_ == ImageKind::Block ? kMaxDocumentBytes : kMaxStoredDocumentBytes;
+    if (doc_.size() > maxBytes) {
+      Error(static_cast<std::uint32_t>(maxBytes + 1), "the document has " + std::to_string(doc_.size()) +
+                                       " bytes; at most " + std::to_string(maxBytes) + " fit");
+      // Beyond the largest image there is nothing to make; its lines are not looked at.
+      if (kind_ == ImageKind::Extended) return {out_, facts_};
+    }
+    if (kind_ == ImageKind::Extended && doc_.back() != kCodeLineEnd)
+      Error(Size(), "the document's last line has no line end; a document of more than " +
+                        std::to_string(kMaxDocumentBytes) + " bytes or " +
+                        std::to_string(kMaxBodyLines) + " lines must end with one");
     std::uint32_t bodyStart = 1;
     if (IsHeaderFlag(At(1)) && !Header(bodyStart)) return {out_, facts_};
     facts_.bodyStart = bodyStart;
@@ -95,7 +103,7 @@ class Checker {
     }
     EndParagraph();
     facts_.lineCount = line;
-    if (line > kMaxBodyLines)
+    if (line > kMaxBodyLines && kind_ == ImageKind::Block)
       Error(firstExtraLine, "the body has " + std::to_string(line) + " lines; at most " +
                                 std::to_string(kMaxBodyLines) + " fit");
     Targets(line);
@@ -195,6 +203,7 @@ class Checker {
 
   std::span<const std::uint8_t> doc_;
   int margin_;
+  ImageKind kind_;
   std::vector<Marker> markers_;
   std::array<std::uint32_t, kStyles.size()> openSince_{};
   std::vector<ImageDiagnostic> out_;
@@ -203,8 +212,26 @@ class Checker {
 
 }  // namespace
 
-DocumentAnalysis AnalyseDocument(std::span<const std::uint8_t> doc, std::uint8_t leftMargin) {
-  return Checker(doc, leftMargin).Run();
+DocumentAnalysis AnalyseDocument(std::span<const std::uint8_t> doc, std::uint8_t leftMargin,
+                                 ImageKind kind) {
+  return Checker(doc, leftMargin, kind).Run();
+}
+
+ImageKind ImageKindFor(std::span<const std::uint8_t> doc) {
+  if (doc.size() > kMaxDocumentBytes) return ImageKind::Extended;
+  // Body lines: the line ends after the header line's, and an unterminated last line.
+  std::size_t lines = 0;
+  bool header = !doc.empty() && IsHeaderFlag(doc[0]);
+  for (const std::uint8_t c : doc) {
+    if (c != kCodeLineEnd) continue;
+    if (header) {
+      header = false;
+    } else {
+      ++lines;
+    }
+  }
+  if (!doc.empty() && doc.back() != kCodeLineEnd && !header) ++lines;
+  return lines > kMaxBodyLines ? ImageKind::Extended : ImageKind::Block;
 }
 
 std::vector<ImageDiagnostic> CheckDocument(std::span<const std::uint8_t> doc,

@@ -12,6 +12,12 @@
 namespace dv {
 
 constexpr std::size_t kMaxDocumentBytes = 9999;
+// A document that does not fit the image block (more bytes or more lines) is stored after the
+// program, up to this many bytes and with no limit of its own on the lines.
+constexpr std::size_t kMaxStoredDocumentBytes = std::size_t{16} << 20;
+
+// Where the document goes: into the image block, or after the program (an extended image).
+enum class ImageKind { Block, Extended };
 constexpr int kMaxLineColumns = 80;
 constexpr int kMaxTitleColumns = 79;
 constexpr std::size_t kLinkDigitsRead = 28;  // the reader reads this many digits of a link
@@ -40,6 +46,7 @@ struct DocumentFacts {
   std::vector<LinkFact> links;
   std::size_t bytes = 0;
   int menuEntries = 0;
+  ImageKind kind = ImageKind::Block;
 };
 
 struct DocumentAnalysis {
@@ -47,7 +54,12 @@ struct DocumentAnalysis {
   DocumentFacts facts;
 };
 
-DocumentAnalysis AnalyseDocument(std::span<const std::uint8_t> doc, std::uint8_t leftMargin);
+// Checks against the limits of the kind of image given.
+DocumentAnalysis AnalyseDocument(std::span<const std::uint8_t> doc, std::uint8_t leftMargin,
+                                 ImageKind kind = ImageKind::Block);
+
+// The kind of image a document needs: the block when its bytes and body lines fit it.
+ImageKind ImageKindFor(std::span<const std::uint8_t> doc);
 
 // Every violation (errors) and every warning, in document order.
 std::vector<ImageDiagnostic> CheckDocument(std::span<const std::uint8_t> doc,

@@ -34,10 +34,12 @@ Escape Fail(std::string message) {
 
 // "[name]" at s[i]; the escape's first two characters are before it.
 Escape Named(std::string_view s, std::size_t i, EscapeKind kind, std::uint8_t label) {
-  const std::string_view form = kind == EscapeKind::Anchor ? "\\#[name]" : "\\>[name]";
+  // The rule is shown in the form that was written: \#[name], \>[name] or \3[name].
+  const char second = kind == EscapeKind::Anchor ? '#' : label != 0 ? static_cast<char>(label) : '>';
+  const std::string form = std::string("\\") + second + "[name]";
   const std::string rule = "a name is 1 to " + std::to_string(kMaxAnchorName) +
                            " letters, digits, '-', '_' or '.' in brackets, as in " +
-                           std::string(form);
+                           form;
   if (i >= s.size() || s[i] != '[') return Fail(rule);
   std::size_t end = i + 1;
   while (end < s.size() && IsAnchorNameChar(s[end])) ++end;

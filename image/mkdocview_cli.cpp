@@ -1,6 +1,8 @@
 // mkdocview: options, document checks and their messages, and the files it reads and writes.
 #include "image/mkdocview_cli.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -9,6 +11,7 @@
 #include "docview_version.h"
 #include "image/document_report.h"
 #include "image/document_source.h"
+#include "image/extended_image.h"
 #include "image/extract.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
@@ -22,10 +25,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A document file larger than this cannot become an image of 9999 bytes in any honest way; it
-// is refused before it is read.
-constexpr std::size_t kDocumentFileLimit = 1 << 20;
-constexpr std::size_t kProgramFileLimit = std::size_t{1} << 30;
+// A document file larger than this cannot become a document of 16 MiB in any honest way (UTF-8
+// text shrinks at most to half in code page 437, bar box drawing); it is refused before it is
+// read.
+constexpr std::size_t kDocumentFileLimit = std::size_t{32} << 20;
+// The most a docview can have: its program and a document stored after it.
+constexpr std::size_t kProgramPartLimit = std::size_t{64} << 20;
+constexpr std::size_t kProgramFileLimit = kProgramPartLimit + kMaxExtendedBytes + kTrailerSize;
 
 enum class Action { Stamp, Check, EmitSource, Extract, View };
 
@@ -38,6 +44,7 @@ struct Options {
   std::string output;
   std::string reader;
   bool links = false;
+  bool force = false;  // replace an existing output whatever it is
   bool help = false;
   bool version = false;
 };
@@ -81,6 +88,15 @@ std::optional<ImageSettings> ParseColours(const std::string& text, ImageSettings
   return s;
 }
 
+std::optional<SourceEncoding> EncodingNamed(std::string name) {
+  for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (name == "utf-8" || name == "utf8") return SourceEncoding::Detect;
+  if (name == "latin1" || name == "latin-1" || name == "iso-8859-1" || name == "iso8859-1")
+    return SourceEncoding::Latin1;
+  if (name == "cp437" || name == "ibm437") return SourceEncoding::Cp437;
+  return std::nullopt;
+}
+
 struct Flag {
   std::string_view name;
   void (*set)(Options&);
@@ -98,6 +114,8 @@ constexpr Flag kFlags[] = {
     {"--links", [](Options& o) { o.links = true; }},
     {"--raw", [](Options& o) { o.mode = SourceMode::Raw; }},
     {"--transliterate", [](Options& o) { o.convert.transliterate = true; }},
+    {"--no-header", [](Options& o) { o.convert.noHeader = true; }},
+    {"--force", [](Options& o) { o.force = true; }},
 };
 
 // Parses the arguments; a UsageError names what is wrong.
@@ -144,6 +162,10 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       const std::optional<ImageSettings> s = value(v) ? ParseColours(v, o.settings) : std::nullopt;
       if (!s) return UsageError{"--colours takes three hexadecimal attributes, e.g. 1F,1E,70"};
       o.settings = *s;
+    } else if (arg == "--encoding") {
+      const std::optional<SourceEncoding> e = value(v) ? EncodingNamed(v) : std::nullopt;
+      if (!e) return UsageError{"--encoding takes utf-8, latin1 or cp437"};
+      o.convert.encoding = *e;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError{"unknown option " + arg};
     } else {
@@ -173,7 +195,7 @@ std::optional<std::string> ReadNamed(const std::string& what, const std::string&
     err << "mkdocview: " << path
         << (tooLarge == kSizeUnknown ? " holds more than " + std::to_string(limit)
                                      : " has " + std::to_string(tooLarge))
-        << " bytes, far more than a document image holds (" << kMaxDocumentBytes
+        << " bytes, far more than a document image holds (" << kMaxStoredDocumentBytes
         << "); a file of more than " << limit << " bytes is not read\n";
   } else if (!data) {
     err << "mkdocview: cannot read " << what << path << ": " << error << '\n';
@@ -181,37 +203,128 @@ std::optional<std::string> ReadNamed(const std::string& what, const std::string&
   return data;
 }
 
-// Prints the conversion's and the check's messages; true when there are no errors.
+// One message as it is printed, with the place it is sorted by (column 0: the whole line).
+struct Message {
+  std::uint32_t line;
+  std::uint32_t column;
+  std::string text;
+};
+
+// Past this many messages the rest are only counted: a file of faults gives a screenful, not
+// a flood.
+constexpr std::size_t kMaxMessages = 100;
+
+// Prints the conversion's and the check's messages in the order of the file; true when there
+// are no errors. A check's warning about the marker of a link that is already an error is left
+// out: it would only repeat the error.
 bool Report(const Options& o, const ConvertedDocument& doc,
             const std::vector<ImageDiagnostic>& diagnostics, std::ostream& err) {
+  std::vector<Message> messages;
+  const auto place = [&](std::uint32_t line, std::uint32_t column) {
+    std::string text = o.document + ':' + std::to_string(line) + ':';
+    if (column != 0) text += std::to_string(column) + ':';
+    return text + ' ';
+  };
   for (const SourceError& e : doc.errors)
-    err << o.document << ':' << e.line << ':' << e.column << ": " << e.message << '\n';
+    messages.push_back({e.line, e.column, place(e.line, e.column) + e.message});
   for (const SourceError& e : doc.warnings)
-    err << o.document << ':' << e.line << ':' << e.column << ": warning: " << e.message << '\n';
+    messages.push_back({e.line, e.column, place(e.line, e.column) + "warning: " + e.message});
   for (const ImageDiagnostic& d : diagnostics) {
-    err << o.document << ':' << SourceLineOf(doc, d.position) << ": "
-        << (d.warning ? "warning: " : "") << d.message << '\n';
+    const bool repeat = d.warning && std::find(doc.faultyMarkers.begin(), doc.faultyMarkers.end(),
+                                               d.position) != doc.faultyMarkers.end();
+    if (repeat) continue;
+    const std::uint32_t line = SourceLineOf(doc, d.position);
+    messages.push_back({line, 0, place(line, 0) + (d.warning ? "warning: " : "") + d.message});
   }
+  std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+  });
+  for (std::size_t i = 0; i < messages.size() && i < kMaxMessages; ++i) err << messages[i].text << '\n';
+  if (messages.size() > kMaxMessages)
+    err << o.document << ": ... and " << messages.size() - kMaxMessages << " more\n";
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 
-// The reader program to copy, checked; nothing when it is none.
-std::optional<std::string> LoadReader(const std::string& path, std::size_t& blockOffset,
+// The reader program to copy or extract from, checked; nothing when it is none. Only a regular
+// file of at most the size a docview can have is read: a device, a FIFO or anything larger is
+// no docview.
+std::optional<std::string> LoadReader(const std::string& path, ReaderProgram& checked,
                                       std::ostream& err) {
-  std::optional<std::string> program = ReadNamed("the reader ", path, kProgramFileLimit, err);
-  if (!program) return std::nullopt;
-  const ReaderProgram checked = CheckReaderProgram(
+  std::string error;
+  std::size_t tooLarge = 0;
+  bool notRegular = false;
+  std::optional<std::string> program =
+      ReadRegularFileLimited(path, kProgramFileLimit, error, tooLarge, notRegular);
+  if (notRegular) {
+    err << "mkdocview: " << path << " is not a docview (not a regular file)\n";
+    return std::nullopt;
+  }
+  if (tooLarge != 0) {
+    err << "mkdocview: " << path << " is not a docview (" << tooLarge
+        << " bytes; a docview has at most " << kProgramFileLimit << ")\n";
+    return std::nullopt;
+  }
+  if (!program) {
+    err << "mkdocview: cannot read the reader " << path << ": " << error << '\n';
+    return std::nullopt;
+  }
+  checked = CheckReaderProgram(
       std::span(reinterpret_cast<const std::uint8_t*>(program->data()), program->size()));
   if (!checked.ok) {
     err << "mkdocview: " << path << ' ' << checked.problem << '\n';
     return std::nullopt;
   }
-  blockOffset = checked.blockOffset;
   return program;
 }
 
 std::string ReaderPath(const Options& o, const std::string& toolDir) {
   return o.reader.empty() ? (fs::path(toolDir) / "docview").string() : o.reader;
+}
+
+// What an output is, for the check of the file it would replace.
+enum class OutputKind {
+  Reader,          // a stamped docview
+  ImageSource,     // --emit-source's C++ file
+  DocumentSource,  // --extract's text
+};
+
+// Whether the file at path is what an output of this kind replaces without --force: a docview,
+// an image source mkdocview wrote; a document source never (it may hold the author's edits).
+bool IsReplaceable(const std::string& path, OutputKind kind) {
+  if (kind == OutputKind::DocumentSource) return false;
+  std::string error;
+  std::size_t tooLarge = 0;
+  const std::size_t limit = kind == OutputKind::Reader ? kProgramFileLimit : kDocumentFileLimit;
+  const std::optional<std::string> data = ReadFileLimited(path, limit, error, tooLarge);
+  if (!data) return false;
+  if (kind == OutputKind::ImageSource) return data->rfind(kImageSourceStart, 0) == 0;
+  return CheckReaderProgram(std::span(reinterpret_cast<const std::uint8_t*>(data->data()), data->size())).ok;
+}
+
+// Refuses an output that is no regular file (a device, a FIFO, a socket, a folder), one that is
+// one of the run's inputs (by device and inode, so also through links), and, without --force,
+// an existing file that is not what this output would be.
+bool MayWriteOutput(const Options& o, OutputKind kind, const std::vector<std::string>& inputs,
+                    std::ostream& err) {
+  const FileIdentity target = IdentifyFile(o.output);
+  if (!target.exists) return true;
+  if (!target.regular) {
+    err << "mkdocview: " << o.output << ": not a regular file\n";
+    return false;
+  }
+  for (const std::string& input : inputs) {
+    if (target.SameFileAs(IdentifyFile(input))) {
+      err << "mkdocview: " << o.output << ": is the same file as " << input
+          << ", which this run reads; name another output\n";
+      return false;
+    }
+  }
+  if (o.force || IsReplaceable(o.output, kind)) return true;
+  const std::string_view what = kind == OutputKind::Reader        ? "exists and is not a docview"
+                                : kind == OutputKind::ImageSource ? "exists and is not an image source made by mkdocview"
+                                                                  : "exists";
+  err << "mkdocview: " << o.output << ": " << what << "; --force replaces it\n";
+  return false;
 }
 
 bool Write(const std::string& path, std::string_view bytes, unsigned mode, std::ostream& err) {
@@ -222,15 +335,17 @@ bool Write(const std::string& path, std::string_view bytes, unsigned mode, std::
 }
 
 int Extract(const Options& o, std::ostream& out, std::ostream& err) {
-  std::size_t offset = 0;
-  const std::optional<std::string> program = LoadReader(o.document, offset, err);
+  ReaderProgram reader;
+  const std::optional<std::string> program = LoadReader(o.document, reader, err);
   if (!program) return 1;
   const ExtractedSource source = ExtractSource(
-      std::span(reinterpret_cast<const std::uint8_t*>(program->data()) + offset, kImageSize));
+      std::span(reinterpret_cast<const std::uint8_t*>(program->data()) + reader.blockOffset, kImageSize),
+      reader.storedDocument);
   for (const std::string& w : source.warnings) err << "mkdocview: warning: " << w << '\n';
   if (o.output.empty()) {
     out << source.text;
-  } else if (!Write(o.output, source.text, 0666, err)) {
+  } else if (!MayWriteOutput(o, OutputKind::DocumentSource, {o.document}, err) ||
+             !Write(o.output, source.text, 0666, err)) {
     return 1;
   }
   err << "mkdocview: stamp it again with: mkdocview " << source.options << ' '
@@ -255,9 +370,17 @@ Options:
   --transliterate    write typographic quotes, apostrophes, dashes, the ellipsis and
                      non-breaking spaces as their nearest ASCII
   --raw              take the file's bytes unchanged: CR line ends, no escapes, nothing added
+  --encoding E       utf-8 (default; a file that is not UTF-8 is read as code page 437),
+                     latin1 (Latin-1, into code page 437) or cp437 (the bytes as they are)
+  --no-header        take every line as body, also a first line that starts with f, p or #
+  --force            replace an existing OUTPUT that is not a docview (never a device, a FIFO
+                     or an input of this run)
   --version          print the version
 The document: an optional header line ("#" no printing, "p" printer only, "f" printer or
-file, followed by the title), then at most 6998 lines of at most 80 columns; 9999 bytes in all.
+file, followed by the title), then lines of at most 80 columns; up to 16 MiB in all (a line
+costs its characters and one line end). A document of more than 9999 bytes or 6998 lines is
+stored after the program, a smaller one in its image block. A flag followed directly by a
+lower-case letter ("pasta") gives a warning: --no-header or a blank first line keeps it text.
 A text file has LF or CR LF line ends and is UTF-8 (turned into code page 437) or, when it is
 not valid UTF-8, code page 437 bytes (with a warning). A missing last line end is added.
 Escapes in text files:
@@ -272,9 +395,11 @@ Example:
 Lines are counted from the line after the header line; a named link gets the number for you.
 A link may still be written \x0F and the body line number. The first nine link markers in
 lines 1..99 are the menu (Alt-1..Alt-9).
-Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), exit code 1,
-and nothing is written. Warnings name links that lead nowhere and styles left on at the end of
-a paragraph. On success a summary tells what the document became.
+Errors are reported as FILE:LINE: message (FILE:LINE:COLUMN: for the notation), in the order
+of the file, at most 100 of them ("... and N more"), exit code 1, and nothing is written.
+Warnings name links that lead nowhere and styles left on at the end of a paragraph. On
+success a summary tells what the document became. An existing OUTPUT must be a regular file,
+none of the inputs, and a docview (or --force).
 )";
 }
 
@@ -298,15 +423,25 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   const std::optional<std::string> file = ReadNamed("", o.document, kDocumentFileLimit, err);
   if (!file) return 1;
   const ConvertedDocument doc = ConvertDocument(*file, o.mode, o.convert);
-  const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin);
+  // A document that fits the image block goes there; a larger one after the program.
+  const ImageKind kind = ImageKindFor(doc.bytes);
+  const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin, kind);
   if (!Report(o, doc, analysis.diagnostics, err)) return 1;
   if (o.links) {
     for (const LinkReportLine& l : LinkReport(doc.bytes, analysis.facts))
       out << o.document << ':' << SourceLineOf(doc, l.position) << ": " << l.text << '\n';
   }
-  const ImageBlock block = MakeImageBlock(doc.bytes, o.settings);
+  const ImageBlock block =
+      kind == ImageKind::Block ? MakeImageBlock(doc.bytes, o.settings) : MakeExtendedBlock(o.settings);
+  if (o.action == Action::EmitSource && kind == ImageKind::Extended) {
+    err << "mkdocview: " << o.document << " has more than " << kMaxDocumentBytes << " bytes or "
+        << kMaxBodyLines << " body lines: it cannot be built into docview; stamp it into a "
+                            "built reader with -o instead\n";
+    return 1;
+  }
   if (o.action == Action::EmitSource) {
     const std::string source = ImageSourceText(block, fs::path(o.document).filename().string());
+    if (!MayWriteOutput(o, OutputKind::ImageSource, {o.document}, err)) return 1;
     return Write(o.output, source, 0666, err) ? 0 : 1;
   }
   if (o.action == Action::Check) {
@@ -314,17 +449,30 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
     return 0;
   }
   const std::string readerPath = ReaderPath(o, toolDir);
-  std::size_t offset = 0;
-  std::optional<std::string> program = LoadReader(readerPath, offset, err);
+  ReaderProgram reader;
+  std::optional<std::string> program = LoadReader(readerPath, reader, err);
   if (!program) return 1;
-  program->replace(offset, block.size(), reinterpret_cast<const char*>(block.data()), block.size());
+  // The reader's own document, when it was stored after the program, goes; a larger new one
+  // takes its place, followed by its trailer.
+  program->resize(reader.programSize);
+  program->replace(reader.blockOffset, block.size(), reinterpret_cast<const char*>(block.data()),
+                   block.size());
+  if (kind == ImageKind::Extended) {
+    const std::array<std::uint8_t, kTrailerSize> trailer = MakeTrailer(doc.bytes);
+    program->append(reinterpret_cast<const char*>(doc.bytes.data()), doc.bytes.size());
+    program->append(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+  }
   if (o.action == Action::View) {
     std::string error;
-    const int code = RunPrivateCopy(*program, error);
-    if (code < 0) err << "mkdocview: cannot run the reader: " << error << '\n';
+    std::string note;
+    const int code = RunPrivateCopy(*program, error, note);
+    if (!note.empty()) err << "mkdocview: " << note << '\n';
+    if (code < 0) err << "mkdocview: " << error << '\n';
     return code < 0 ? 1 : code;
   }
-  if (!Write(o.output, *program, 0755, err)) return 1;
+  if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||
+      !Write(o.output, *program, 0755, err))
+    return 1;
   out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
   return 0;
 }

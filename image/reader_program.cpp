@@ -4,6 +4,7 @@
 #include "image/reader_program.h"
 
 #include "image/document_image.h"
+#include "image/extended_image.h"
 #include "image/image_block.h"
 
 namespace dv {
@@ -49,7 +50,16 @@ bool Within(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
 
 }  // namespace
 
-ReaderProgram CheckReaderProgram(std::span<const std::uint8_t> program) {
+ReaderProgram CheckReaderProgram(std::span<const std::uint8_t> file) {
+  // A document stored after the program is no part of the program: the checks below look only
+  // at what lies before it.
+  ProgramBytes bytes(file);
+  ExtendedDocument stored;
+  if (EndsWithTrailer(bytes)) {
+    stored = LoadExtendedDocument(bytes);
+    if (stored.text.empty()) return Fail("holds a damaged extended image: the document after the program " + stored.problem);
+  }
+  const std::span<const std::uint8_t> program = file.first(stored.text.empty() ? file.size() : stored.offset);
   const BlockSearch found = FindImageBlock(program);
   if (found.count == 0) return Fail("holds no document image (its marker is missing)");
   if (found.count > 1)
@@ -92,12 +102,18 @@ ReaderProgram CheckReaderProgram(std::span<const std::uint8_t> program) {
   }
   if (!blockLoaded) return Fail("holds the image marker outside the program's loaded data");
   const DocumentImageView image{program.data() + found.offset};
-  if (image.DocLength() < 2 || image.DocLength() > kDocTextSize)
+  const bool extended = image.SaysExtended();
+  if (extended && stored.text.empty())
+    return Fail("holds a damaged extended image: its block says the document is stored after the "
+                "program, but the file does not end with it");
+  if (!extended && (image.DocLength() < 2 || image.DocLength() > kDocTextSize))
     return Fail("holds a damaged document image (document length " +
                 std::to_string(image.DocLength()) + ")");
   ReaderProgram r;
   r.ok = true;
   r.blockOffset = found.offset;
+  r.programSize = program.size();
+  if (extended) r.storedDocument = stored.text;
   return r;
 }
 

@@ -62,10 +62,10 @@ bool AskPageLength(Viewer& v) {
 
 // The lines on rows 2 .. 24, with the line end of the lowest; to the end when it shows the last.
 void ScreenRange(const ViewerState& s, PrintJob& job) {
-  const int top = std::clamp(static_cast<int>(s.bottomLine) - 22, 1, static_cast<int>(kLineTableSize));
+  const LineNumber top = s.bottomLine > 23 ? s.bottomLine - 22 : 1;
   job.rangeStart = s.lineStart[top];
   if (s.bottomLine < s.lineCount) {
-    job.rangeEnd = static_cast<std::uint16_t>(s.lineStart[s.bottomLine + 1] - 1);
+    job.rangeEnd = s.lineStart[s.bottomLine + 1] - 1;
   } else {
     job.rangeEnd = s.docEnd;
   }

@@ -18,6 +18,10 @@ constexpr int kTabBlanks = 8;
 constexpr int kHeaderEmptyLines = 5;
 // How often the wait for a busy printer command looks at the keyboard.
 constexpr int kBusyPollMs = 50;
+// A document stored after the program (up to 16 MiB) has its keyboard looked at once every this
+// many bytes instead of at every byte, whose cost (the screen handed to the platform, a poll)
+// would make a large job take seconds; Esc still ends the job within a few milliseconds.
+constexpr std::uint32_t kStoredDocumentPollBytes = 4096;
 
 const EpsonSequence* FindSequence(std::uint8_t byte) {
   for (const EpsonSequence& s : kEpsonSequences)
@@ -83,12 +87,14 @@ JobEnd SendRange(PrintingViewer v, const PrintJob& job) {
   const int linesPerPage = s.pageLength - kPageMarginLines;
   // 32 bits, so a range that ends at the last position cannot wrap around.
   std::uint32_t pos = job.rangeStart;
+  const std::uint32_t pollEvery = v.reader.extended.text.empty() ? 1 : kStoredDocumentPollBytes;
+  std::uint32_t steps = 0;
   while (pos <= job.rangeEnd) {
-    if (KeyWaiting(v.con) && NextKey(v.con) == pc_key::kEsc) {
+    if (steps++ % pollEvery == 0 && KeyWaiting(v.con) && NextKey(v.con) == pc_key::kEsc) {
       ShowStatusBar(v);
       return JobEnd::Cancelled;
     }
-    if (printer && s.linesOnPage == linesPerPage) {
+    if (printer && static_cast<std::int64_t>(s.linesOnPage) == linesPerPage) {
       const JobEnd end = BreakPage(v, job);
       if (end != JobEnd::RangeDone) return end;
     }
@@ -131,7 +137,7 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   if (printer) WritePageHeader(v);
   JobEnd end = SendRange(v, job);
   if (end == JobEnd::RangeDone && printer) {
-    for (std::uint16_t n = v.state.linesOnPage; n < kLastPageLines; ++n)
+    for (std::uint32_t n = v.state.linesOnPage; n < kLastPageLines; ++n)
       WriteLineEnd(v.con, v.print.printOutput);
     if (CheckFailed(v)) end = JobEnd::WriteFailed;
   }

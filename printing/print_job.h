@@ -10,8 +10,8 @@
 namespace dv {
 
 struct PrintJob {
-  std::uint16_t rangeStart = 1;
-  std::uint16_t rangeEnd = 0;
+  DocPosition rangeStart = 1;
+  DocPosition rangeEnd = 0;
   bool pauseAfterPage = false;
 };
 

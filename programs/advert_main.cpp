@@ -13,8 +13,11 @@
 #include "advert/advert_arguments.h"
 #include "screen/exit_codes.h"
 #include "screen/platform/headless_platform.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/inline/inline_platform.h"
+#include "screen/platform/terminal/terminal_text.h"
 #include "screen/platform/text_output.h"
+#include "screen/screen_text.h"
 
 namespace {
 
@@ -29,9 +32,10 @@ std::uint32_t FadeDelayMs() {
   return static_cast<std::uint32_t>(value);
 }
 
-// With standard output not a terminal, the final picture as plain text, at once. A reader that
-// closed the pipe ends advert quietly, as the signal would end a filter.
-int WriteFinalPicture(int argc, char** argv) {
+// With standard output not a terminal, or a terminal that cannot place the cursor, the final
+// picture as plain text, at once (in UTF-8 to a file, in the locale's glyphs to a terminal). A
+// reader that closed the pipe ends advert quietly, as the signal would end a filter.
+int WriteFinalPicture(int argc, char** argv, bool toTerminal) {
   using namespace dv;
   HeadlessPlatform offScreen;
   Console con(offScreen);
@@ -41,7 +45,10 @@ int WriteFinalPicture(int argc, char** argv) {
     RunAdvert(con, failedStatus, 0);
   } catch (const ProgramExit&) {
   }
-  const std::string text = PictureText(con.screen);
+  const bool utf8 = LocaleIsUtf8();
+  const std::string text =
+      toTerminal ? ScreenText(con.screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); })
+                 : PictureText(con.screen);
   std::string_view left = text;
   std::signal(SIGPIPE, SIG_IGN);
   while (!left.empty()) {
@@ -70,9 +77,11 @@ int main(int argc, char** argv) {
   }
   if (command.action == AdvertAction::WriteText)
     return WriteAllOrReport(stdout, command.text, "advert: cannot write");
-  if (!::isatty(STDOUT_FILENO)) return WriteFinalPicture(argc, argv);
+  if (!::isatty(STDOUT_FILENO)) return WriteFinalPicture(argc, argv, false);
+  if (!InlineTerminalShowsFrames(STDOUT_FILENO)) return WriteFinalPicture(argc, argv, true);
   std::unique_ptr<Platform> platform = CreateInlinePlatform(InlineOptions{"advert"});
   int code = 0;
+  int endSignal = 0;
   int failedStatus = 0;
   {
     Console con(*platform);
@@ -81,10 +90,11 @@ int main(int argc, char** argv) {
       RunAdvert(con, failedStatus, FadeDelayMs());
     } catch (const ProgramExit& e) {
       code = e.code;
+      endSignal = e.signal;
     }
   }
   platform.reset();  // gives the terminal back
   if (failedStatus != 0)
     std::fprintf(stderr, "advert: output failed: %s\n", std::strerror(failedStatus));
-  return code;
+  return EndAsTheSignalSays(endSignal, code);
 }

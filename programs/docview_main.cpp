@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "image/document_image.h"
+#include "image/extended_image.h"
 #include "printing/print_dialog.h"
 #include "reader/command_line.h"
 #include "reader/plain_text.h"
 #include "reader/startup.h"
 #include "screen/cursor.h"
 #include "screen/platform/headless_platform.h"
+#include "screen/platform/own_program_file.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/terminal_platform.h"
 #include "screen/platform/text_output.h"
 #include "screen/screen_layer.h"
@@ -46,11 +49,33 @@ int main(int argc, char** argv) {
   if (const auto info = DocviewInfoText(std::vector<std::string_view>(argv + 1, argv + argc)))
     return WriteAllOrReport(stdout, *info, "docview: cannot write");
   const std::uint8_t* image = BuiltInImage();
+  // A document too large for the block is stored after the program, in its own file; one that
+  // is damaged or cut short is refused before anything is shown.
+  std::unique_ptr<ProgramFile> ownFile;
+  ExtendedText extended;
+  if (DocumentImageView{image}.SaysExtended()) {
+    std::string problem;
+    ownFile = OpenOwnProgramFile(problem);
+    if (ownFile) {
+      const ExtendedDocument doc = LoadExtendedDocument(*ownFile);
+      extended = {doc.text, ownFile.get()};
+      problem = "the document stored after the program " + doc.problem;
+    } else {
+      problem = "cannot read the program's own file for its document: " + problem;
+    }
+    if (extended.text.empty()) {
+      std::fprintf(stderr, "docview: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   // Like a pager, docview writes the plain text when its output is not a terminal; a wrong
   // colour argument is refused there as on the terminal.
   if (!::isatty(STDOUT_FILENO)) {
     if (const int code = CheckColourArgument(image, argc, argv)) return code;
-    return WriteAllOrReport(stdout, PlainTextOf(DocumentImageView{image}),
+    const DocumentImageView block{image};
+    return WriteAllOrReport(stdout,
+                            extended.text.empty() ? PlainTextOf(block)
+                                                  : PlainTextOf(extended.text, block.LeftMargin()),
                             "docview: cannot write the document");
   }
 
@@ -61,10 +86,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   int code = 0;
+  int endSignal = 0;
   {
     Console con(*platform);
     PrintSettings print;
-    Viewer viewer(con, image, PrintActionFor(print));
+    Viewer viewer(con, image, extended, PrintActionFor(print));
     try {
       StartConsole(con, argc, argv);
       InitScreenLayer(con);
@@ -72,8 +98,9 @@ int main(int argc, char** argv) {
       RunReader(viewer);
     } catch (const ProgramExit& e) {
       code = e.code;
+      endSignal = e.signal;
     }
   }
   platform.reset();  // gives the terminal back
-  return code;
+  return EndAsTheSignalSays(endSignal, code);
 }

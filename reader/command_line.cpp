@@ -18,6 +18,9 @@ constexpr std::string_view kUsage =
     "\n"
     "When standard output is not a terminal, docview writes the document as plain text.\n"
     "Settings: DOCVIEW_ADAPTER (mono, cga, ega or vga), NO_COLOR, DOCVIEW_PRINTER.\n"
+    "Printing (P, where the document allows it) goes to DOCVIEW_PRINTER: a device or a file,\n"
+    "which the printout is added to, or |COMMAND, run with the printout as its input, such as\n"
+    "DOCVIEW_PRINTER='|lpr'. Without it: /dev/lp0; where that is missing, PRINTER NOT READY.\n"
     "See docview(1); mkdocview(1) puts another document into a docview.\n";
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "reader/find.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,45 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
+// Where a match can begin: the first position after `from`, up to docEnd, that holds the
+// pattern's first character in either case or a link marker (whose digits must be passed over
+// as a whole); docEnd + 1 when there is none. Every other byte leaves a search that has matched
+// nothing yet as it is. One memchr stream for each byte looked for, each moved on only when
+// passed, so the text is read a few times at memchr's speed, never byte by byte.
+class MatchStarts {
+ public:
+  MatchStarts(const DocPositions& doc, DocPosition docEnd, std::uint8_t first)
+      : doc_(doc), docEnd_(std::min(docEnd, doc.size)) {
+    const std::uint8_t lower = first >= 'A' && first <= 'Z' ? static_cast<std::uint8_t>(first + 32) : first;
+    const std::uint8_t wanted[] = {first, lower, kCodeLinkMarker};
+    for (const std::uint8_t b : wanted)
+      if (std::find(bytes_, bytes_ + count_, b) == bytes_ + count_) bytes_[count_++] = b;
+  }
+
+  DocPosition After(DocPosition from) {
+    DocPosition best = docEnd_ + 1;
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (next_[i] <= from) next_[i] = Find(bytes_[i], from + 1);
+      best = std::min(best, next_[i]);
+    }
+    return best;
+  }
+
+ private:
+  DocPosition Find(std::uint8_t b, DocPosition from) const {
+    if (from > docEnd_) return docEnd_ + 1;
+    const void* hit = std::memchr(doc_.text + from - 1, b, docEnd_ - from + 1);
+    return hit == nullptr ? docEnd_ + 1
+                          : static_cast<DocPosition>(static_cast<const std::uint8_t*>(hit) - doc_.text + 1);
+  }
+
+  const DocPositions& doc_;
+  DocPosition docEnd_;
+  std::uint8_t bytes_[3] = {};
+  DocPosition next_[3] = {};
+  std::size_t count_ = 0;
+};
+
 // Scans forward from the position after scanPos for searchPattern. On a match, scanPos is its
 // last character, matchStart its first and searching false. Style codes and markers inside a
 // word never break a match; after any other mismatch the comparison starts again at the
@@ -39,7 +79,11 @@ std::string UpperText(std::string_view text) {
 void MatchForward(Viewer& v) {
   ViewerState& s = v.state;
   const std::string& pattern = v.globals.searchPattern;
+  MatchStarts starts(s.doc, s.docEnd, static_cast<std::uint8_t>(pattern[0]));
   while (s.searching && s.scanPos < s.docEnd) {
+    // Nothing matched yet: straight to the next byte that can begin a match.
+    if (s.matchIndex == 1) s.scanPos = starts.After(s.scanPos) - 1;
+    if (s.scanPos >= s.docEnd) break;
     ++s.scanPos;
     s.scanPos = PastMarkers(s.doc, s.scanPos, s.docEnd);
     if (s.scanPos > s.docEnd) break;
@@ -55,19 +99,11 @@ void MatchForward(Viewer& v) {
   }
 }
 
-// The number of the line that holds position p (p lies in the body).
-std::uint16_t LineOf(const ViewerState& s, std::uint16_t p) {
-  const auto* first = s.lineStart.data() + 1;
-  const auto* last = s.lineStart.data() + s.lineCount + 1;
-  const auto* after = std::upper_bound(first, last, p);
-  return static_cast<std::uint16_t>(std::max<std::ptrdiff_t>(1, after - s.lineStart.data() - 1));
-}
-
 void ShowFoundPage(Viewer& v) {
   ViewerState& s = v.state;
   s.lastMatchPos = s.scanPos;
-  s.foundLine = LineOf(s, s.scanPos);
-  s.bottomLine = static_cast<std::uint16_t>(s.foundLine >= 11 ? s.foundLine - 11 : 0);
+  s.foundLine = s.lineStart.LineOf(s.scanPos);
+  s.bottomLine = s.foundLine >= 11 ? s.foundLine - 11 : 0;
   s.drawPos = s.lineStart[s.bottomLine + 1];
   RedrawPage(v);
   ShowPosition(v);
@@ -91,10 +127,11 @@ void FindText(Viewer& v) {
   s.patternLength = static_cast<std::uint8_t>(v.globals.searchText.size());
   v.globals.searchPattern = UpperText(v.globals.searchText);
   s.matchIndex = 1;
-  s.scanPos = repeat ? s.lastMatchPos : static_cast<std::uint16_t>(s.bodyStart - 1);
+  s.scanPos = repeat ? s.lastMatchPos : s.bodyStart - 1;
   s.searching = true;
   FastWrite(v.con, 1, 25, kSearchingAttr, kSearchingText);
   MatchForward(v);
+  v.ForgetTextPages();
   ShowStatusBar(v);
   ShowPosition(v);
   if (s.searching) {
@@ -108,7 +145,7 @@ void HighlightMatch(Viewer& v, std::uint8_t matchAttr) {
   ViewerState& s = v.state;
   // The column where the page view drew the match's first character.
   int column = v.globals.leftMargin + 1;
-  std::uint16_t p = s.lineStart[s.foundLine];
+  DocPosition p = s.lineStart[s.foundLine];
   while (p < s.matchStart && p <= s.docEnd) {
     const std::uint8_t c = s.doc[p];
     if (c == kCodeLinkMarker) {

@@ -83,7 +83,7 @@ void ShowHelp(Viewer& v) {
   AwaitKey(v.con);
   while (KeyWaiting(v.con)) NextKey(v.con);
   ViewerState& s = v.state;
-  s.bottomLine = static_cast<std::uint16_t>(s.bottomLine >= 23 ? s.bottomLine - 23 : 0);
+  s.bottomLine = s.bottomLine >= 23 ? s.bottomLine - 23 : 0;
   s.drawPos = s.lineStart[s.bottomLine + 1];
   RedrawPage(v);
 }

@@ -102,14 +102,12 @@ const KeyBinding* Lookup(const std::array<KeyBinding, N>& table, std::uint8_t co
 
 // The line on row 2. Every page drawn counts 23 rows, so bottomLine is at least 23 when a key
 // arrives; line 1 stands in for anything less.
-std::uint16_t TopLine(const ViewerState& s) {
-  return s.bottomLine > 23 ? static_cast<std::uint16_t>(s.bottomLine - 22) : 1;
-}
+LineNumber TopLine(const ViewerState& s) { return s.bottomLine > 23 ? s.bottomLine - 22 : 1; }
 
 // Draws the page with top line t as a jump there draws it.
-void ShowTopLine(Viewer& v, std::uint16_t t) {
+void ShowTopLine(Viewer& v, LineNumber t) {
   v.state.drawPos = v.state.lineStart[t];
-  v.state.bottomLine = static_cast<std::uint16_t>(t - 1);
+  v.state.bottomLine = t - 1;
   RedrawPage(v);
 }
 
@@ -122,7 +120,7 @@ void KeyLoopStep(Viewer& v) {
                                   ? Lookup(kExtendedKeys, v.state.key)
                                   : Lookup(kCharacterKeys, v.state.key);
   if (binding == nullptr) return;
-  const std::uint16_t from = TopLine(v.state);
+  const LineNumber from = TopLine(v.state);
   binding->action(v);
   // A jump that left the page where it was (a failed search, Home on the first page) is no step
   // to go back over.
@@ -135,7 +133,7 @@ void RunKeyLoop(Viewer& v) {
 
 void LineDown(Viewer& v) {
   ViewerState& s = v.state;
-  const std::uint16_t b = s.bottomLine;
+  const LineNumber b = s.bottomLine;
   if (b >= s.lineCount) return;
   ScrollBody(v, false);
   s.drawPos = s.lineStart[b + 1];
@@ -144,33 +142,33 @@ void LineDown(Viewer& v) {
 
 void LineUp(Viewer& v) {
   ViewerState& s = v.state;
-  const std::uint16_t b = s.bottomLine;
+  const LineNumber b = s.bottomLine;
   if (b <= 23) return;
   ScrollBody(v, true);
   s.drawPos = s.lineStart[b - 23];
-  s.bottomLine = static_cast<std::uint16_t>(b - 2);
+  s.bottomLine = b - 2;
   DrawRow(v, 2);
 }
 
 void PageDown(Viewer& v) {
   ViewerState& s = v.state;
-  const std::uint16_t b = s.bottomLine;
+  const LineNumber b = s.bottomLine;
   if (b >= s.lineCount) return;
   if (b + 22 > s.lineCount) {
-    s.bottomLine = static_cast<std::uint16_t>(s.lineCount - 23);
+    s.bottomLine = s.lineCount - 23;
     s.drawPos = s.lineStart[s.lineCount - 22];
   } else {
     s.drawPos = s.lineStart[b];
-    s.bottomLine = static_cast<std::uint16_t>(b - 1);
+    s.bottomLine = b - 1;
   }
   RedrawPage(v);
 }
 
 void PageUp(Viewer& v) {
   ViewerState& s = v.state;
-  const std::uint16_t b = s.bottomLine;
+  const LineNumber b = s.bottomLine;
   if (b > 45) {
-    s.bottomLine = static_cast<std::uint16_t>(b - 45);
+    s.bottomLine = b - 45;
     s.drawPos = s.lineStart[b - 44];
   } else {
     s.bottomLine = 0;
@@ -188,7 +186,7 @@ void GoHome(Viewer& v) {
 void GoEnd(Viewer& v) {
   ViewerState& s = v.state;
   if (s.lineCount <= 23) return;
-  s.bottomLine = static_cast<std::uint16_t>(s.lineCount - 23);
+  s.bottomLine = s.lineCount - 23;
   s.drawPos = s.lineStart[s.lineCount - 22];
   RedrawPage(v);
 }

@@ -17,10 +17,10 @@ constexpr std::uint8_t kBell = 7;
 constexpr int kScanLineEnds = 23;  // the screen's lines; the scan ends at the next line end
 // Alt-0 starts the page this many lines minus one above line i: a menu inside line i - 1 is
 // shown on row 9.
-constexpr std::uint16_t kMenuLead = 9;
+constexpr LineNumber kMenuLead = 9;
 
 // The first position after p that is not a style code.
-std::uint16_t PastStyleCodes(const DocPositions& doc, std::uint16_t p, std::uint16_t docEnd) {
+DocPosition PastStyleCodes(const DocPositions& doc, DocPosition p, DocPosition docEnd) {
   while (p <= docEnd && IsStyleCode(doc[p])) ++p;
   return p;
 }
@@ -29,26 +29,25 @@ std::uint16_t PastStyleCodes(const DocPositions& doc, std::uint16_t p, std::uint
 
 bool HasMenu(const Viewer& v) { return v.globals.menuCount > 0; }
 
-void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
+void GotoLineNumber(Viewer& v, DocPosition markerPos) {
   ViewerState& s = v.state;
   // The target's digits are gathered in the search text, so following a link replaces the Find
   // text: F then offers the digits, and a Repeat after an earlier search looks for them.
   std::string& digits = v.globals.searchText;
   digits.clear();
-  for (std::uint16_t p = static_cast<std::uint16_t>(markerPos + 1);
-       p <= s.docEnd && IsDigit(s.doc[p]); ++p) {
+  for (DocPosition p = markerPos + 1; p <= s.docEnd && IsDigit(s.doc[p]); ++p) {
     if (digits.size() < kSearchTextMax) digits.push_back(static_cast<char>(s.doc[p]));
   }
   int position = 0;
   const std::int32_t n = TextToNumber(digits, position);
-  if (position != 0 || n < 1 || n > s.lineCount) {
+  if (position != 0 || n < 1 || static_cast<LineNumber>(n) > s.lineCount) {
     WriteChar(v.con, v.con.standardOutput, kBell);
     FlashMessage(v, kInvalidLineText);
     return;
   }
-  s.foundLine = static_cast<std::uint16_t>(n);
-  s.bottomLine = static_cast<std::uint16_t>(n - 1);
-  s.drawPos = s.lineStart[n];
+  s.foundLine = static_cast<LineNumber>(n);
+  s.bottomLine = s.foundLine - 1;
+  s.drawPos = s.lineStart[s.foundLine];
   RedrawPage(v);
 }
 
@@ -58,8 +57,8 @@ void GotoLineNumber(Viewer& v, std::uint16_t markerPos) {
 void FollowLink(Viewer& v) {
   ViewerState& s = v.state;
   const std::uint8_t k = s.key;
-  const int topLine = s.bottomLine > 22 ? s.bottomLine - 22 : 1;
-  std::uint16_t p = s.lineStart[topLine];
+  const LineNumber topLine = s.bottomLine > 22 ? s.bottomLine - 22 : 1;
+  DocPosition p = s.lineStart[topLine];
   int lineEnds = 0;
   while (p <= s.docEnd) {
     const std::uint8_t c = s.doc[p];
@@ -70,7 +69,7 @@ void FollowLink(Viewer& v) {
     if (c == kCodeLineEnd) {
       if (++lineEnds > kScanLineEnds) return;
     } else if (c == k) {
-      const std::uint16_t next = PastStyleCodes(s.doc, static_cast<std::uint16_t>(p + 1), s.docEnd);
+      const DocPosition next = PastStyleCodes(s.doc, p + 1, s.docEnd);
       if (next <= s.docEnd && s.doc[next] == kCodeLinkMarker) {
         GotoLineNumber(v, next);
         return;
@@ -90,10 +89,10 @@ void JumpToMenu(Viewer& v, std::uint8_t menuChoice) {
     return;
   }
   // The first line that starts at or after the first menu marker.
-  std::uint16_t i = 1;
+  LineNumber i = 1;
   while (i <= s.lineCount && s.lineStart[i] < s.menuPos[1]) ++i;
   if (i >= s.lineCount) return;
-  s.bottomLine = static_cast<std::uint16_t>(i >= kMenuLead ? i - kMenuLead : 0);
+  s.bottomLine = i >= kMenuLead ? i - kMenuLead : 0;
   s.drawPos = s.lineStart[s.bottomLine + 1];
   RedrawPage(v);
 }

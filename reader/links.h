@@ -8,7 +8,7 @@
 namespace dv {
 
 bool HasMenu(const Viewer& v);
-void GotoLineNumber(Viewer& v, std::uint16_t markerPos);
+void GotoLineNumber(Viewer& v, DocPosition markerPos);
 // Acts on v.state.key, a digit 1 .. 9.
 void FollowLink(Viewer& v);
 // 0 for Alt-0 (show the menu), 1 .. 9 for Alt-1 .. Alt-9.

@@ -11,7 +11,7 @@ namespace dv {
 // The first position at or after p that is not part of a link marker: passes over every marker
 // (code 15 and the digits right after it) that starts at p, markers side by side included.
 // Never goes beyond docEnd + 1.
-inline std::uint16_t PastMarkers(const DocPositions& doc, std::uint16_t p, std::uint16_t docEnd) {
+inline DocPosition PastMarkers(const DocPositions& doc, DocPosition p, DocPosition docEnd) {
   while (p <= docEnd && doc[p] == kCodeLinkMarker) {
     ++p;
     while (p <= docEnd && IsDigit(doc[p])) ++p;

@@ -87,8 +87,10 @@ void ShowPosition(Viewer& v) {
   con.currentAttr = v.globals.barAttr;
   const bool more = v.state.bottomLine < v.state.lineCount;
   FastWrite(con, 1, 25, con.currentAttr, more ? " More.." : " End   ");
-  MoveCursor(con, 76, 25);
-  WriteNumber(con, con.standardOutput, v.state.bottomLine, 4);
+  // Four columns, 76 .. 79, or as many as the document's largest number needs.
+  const int width = v.globals.positionWidth;
+  MoveCursor(con, kScreenColumns - width, 25);
+  WriteNumber(con, con.standardOutput, static_cast<std::int32_t>(v.state.bottomLine), width);
   FastWrite(con, 80, 25, con.currentAttr, " ");
   con.currentAttr = kept;
 }

@@ -20,7 +20,7 @@ std::uint32_t AppendLine(const DocPositions& doc, std::uint32_t p, std::uint32_t
   int column = 1 + leftMargin;
   while (p <= docEnd && doc[p] != kCodeLineEnd) {
     if (doc[p] == kCodeLinkMarker) {
-      p = PastMarkers(doc, static_cast<std::uint16_t>(p), static_cast<std::uint16_t>(docEnd));
+      p = PastMarkers(doc, p, docEnd);
       continue;
     }
     const std::uint8_t c = doc[p++];
@@ -40,25 +40,34 @@ std::uint32_t AppendLine(const DocPositions& doc, std::uint32_t p, std::uint32_t
   return p + 1;
 }
 
-}  // namespace
-
-std::string PlainTextOf(const DocumentImageView& image) {
-  const DocPositions doc{image.DocText()};
-  std::uint32_t docLength = image.DocLength();
-  if (docLength < 1) docLength = 1;
-  if (docLength > kDocTextSize) docLength = kDocTextSize;
-  const std::uint32_t docEnd = docLength - 1;
-  const int margin = image.LeftMargin() < kColumns ? image.LeftMargin() : kColumns;
-
+// The body of the document at positions 1 .. docEnd, at most maxLines lines.
+std::string PlainBody(const DocPositions& doc, std::uint32_t docEnd, std::uint8_t leftMargin,
+                      std::uint32_t maxLines) {
+  const int margin = leftMargin < kColumns ? leftMargin : kColumns;
   std::uint32_t p = 1;
   if (docEnd >= 1 && IsHeaderFlag(doc[1])) {
     while (p <= docEnd && doc[p] != kCodeLineEnd) ++p;
     ++p;
   }
   std::string out;
-  for (std::uint32_t line = 1; p <= docEnd && line <= kMaxBodyLines; ++line)
+  for (std::uint32_t line = 1; p <= docEnd && line <= maxLines; ++line)
     p = AppendLine(doc, p, docEnd, margin, out);
   return out;
+}
+
+}  // namespace
+
+std::string PlainTextOf(const DocumentImageView& image) {
+  std::uint32_t docLength = image.DocLength();
+  if (docLength < 1) docLength = 1;
+  if (docLength > kDocTextSize) docLength = kDocTextSize;
+  return PlainBody(DocPositions{image.DocText(), kDocTextSize}, docLength - 1, image.LeftMargin(),
+                   kMaxBodyLines);
+}
+
+std::string PlainTextOf(std::span<const std::uint8_t> text, std::uint8_t leftMargin) {
+  const auto size = static_cast<std::uint32_t>(text.size());
+  return PlainBody(DocPositions{text.data(), size}, size, leftMargin, size);
 }
 
 }  // namespace dv

@@ -3,6 +3,7 @@
 #include "reader/startup.h"
 
 #include <algorithm>
+#include <string>
 
 #include "dialogue/status_bar.h"
 #include "reader/colour_schemes.h"
@@ -45,41 +46,38 @@ void ScanHeader(Viewer& v) {
   const std::uint8_t flag = s.doc[1];
   if (!IsHeaderFlag(flag) || s.docEnd < 1) return;
   // A header line without a line end (a damaged image) takes the whole document.
-  std::uint16_t p = 1;
+  DocPosition p = 1;
   while (p <= s.docEnd && s.doc[p] != kCodeLineEnd) ++p;
-  s.bodyStart = static_cast<std::uint16_t>(p + 1);
+  s.bodyStart = p + 1;
   v.globals.printToFileAllowed = flag == 'f';
   v.globals.printToPrinterAllowed = flag == 'p';
 }
 
 void BuildLineTable(Viewer& v) {
   ViewerState& s = v.state;
-  std::uint16_t k = 1;
-  s.lineStart[1] = s.bodyStart;
-  // At most 6998 lines fit the table with its two end entries; a damaged image with more
-  // ends with its line 6998: docEnd moves back to that line's line end, so that Find and
-  // printing see the same document as the page.
-  for (s.scanPos = s.bodyStart; s.scanPos <= s.docEnd; ++s.scanPos) {
-    const std::uint8_t c = s.doc[s.scanPos];
+  const bool extended = !v.extended.text.empty();
+  // The image block's document has at most 6998 lines, which its table holds with its two end
+  // entries; a damaged block with more ends with its line 6998: docEnd moves back to that
+  // line's line end, so that Find and printing see the same document as the page.
+  const std::uint32_t maxLines = extended ? 0xFFFFFFFFu - 3 : kMaxBodyLines;
+  s.lineStart.Build(s.doc.text, s.bodyStart, s.docEnd, maxLines,
+                    extended ? kExtendedLineTableSentinel : kLineTableSentinel);
+  s.lineCount = s.lineStart.Count();
+  s.scanPos = s.docEnd + 1;
+  // The menu: the first markers in body lines 1 .. 99.
+  LineNumber line = 1;
+  for (DocPosition p = s.bodyStart; p <= s.docEnd && line <= kMenuLines; ++p) {
+    const std::uint8_t c = s.doc[p];
     if (c == kCodeLineEnd) {
-      ++k;
-      s.lineStart[k] = static_cast<std::uint16_t>(s.scanPos + 1);
-      if (k > kMaxBodyLines) {
-        s.docEnd = s.scanPos;
-        break;
-      }
-    } else if (k <= kMenuLines && c == kCodeLinkMarker && v.globals.menuCount < kMenuEntries) {
+      ++line;
+    } else if (c == kCodeLinkMarker && v.globals.menuCount < kMenuEntries) {
       ++v.globals.menuCount;
-      s.menuPos[v.globals.menuCount] = s.scanPos;
+      s.menuPos[v.globals.menuCount] = p;
     }
   }
-  if (k <= kMaxBodyLines && s.docEnd >= s.bodyStart && s.doc[s.docEnd] != kCodeLineEnd) {
-    // An unterminated last line still counts.
-    ++k;
-    s.lineStart[k] = static_cast<std::uint16_t>(s.docEnd + 1);
-  }
-  s.lineStart[k + 1] = kLineTableSentinel;
-  s.lineCount = static_cast<std::uint16_t>(k - 1);
+  // The widest line number the indicator shows: the bottom row of the last page, past the end.
+  v.globals.positionWidth = static_cast<std::uint8_t>(
+      std::max<std::size_t>(4, std::to_string(std::uint64_t{s.lineCount} + 22).size()));
 }
 
 void DrawTitleBar(Viewer& v) {
@@ -87,7 +85,7 @@ void DrawTitleBar(Viewer& v) {
   if (s.bodyStart <= 1) return;
   s.column = 1;
   const std::uint8_t attr = v.globals.barAttr;
-  for (std::uint16_t p = 2; p + 2 <= s.bodyStart; ++p) {
+  for (DocPosition p = 2; p + 2 <= s.bodyStart; ++p) {
     if (s.column >= kScreenColumns) break;  // column 80 is always a blank
     const std::uint8_t c = s.doc[p];
     if (c == kCodeTab) {
@@ -108,7 +106,9 @@ void DrawTitleBar(Viewer& v) {
 void StartReader(Viewer& v) {
   ViewerState& s = v.state;
   Console& con = v.con;
-  s.doc = DocPositions{v.image.DocText()};
+  const bool extended = !v.extended.text.empty();
+  s.doc = extended ? DocPositions{v.extended.text.data(), static_cast<std::uint32_t>(v.extended.text.size())}
+                   : DocPositions{v.image.DocText(), kDocTextSize};
   v.globals.searchText.clear();
   s.savedAttr = con.currentAttr;
   SetTextMode80(con);
@@ -132,12 +132,13 @@ void StartReader(Viewer& v) {
   s.pageLength = 66;
   v.globals.insertMode = true;
   v.globals.leftMargin = v.image.LeftMargin();
-  s.docEnd = static_cast<std::uint16_t>(SafeDocLength(v.image) - 1);
+  s.docEnd = extended ? s.doc.size : SafeDocLength(v.image) - 1u;
   ScanHeader(v);
   s.drawPos = s.bodyStart;
   BuildLineTable(v);
+  v.ForgetTextPages();
   // Repeat before any successful search starts from the top of the body.
-  s.lastMatchPos = static_cast<std::uint16_t>(s.bodyStart - 1);
+  s.lastMatchPos = s.bodyStart - 1;
   v.globals.inputResult = 0;
   DrawTitleBar(v);
   ShowStatusBar(v);

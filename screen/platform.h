@@ -14,9 +14,12 @@ namespace dv {
 
 // Ends the program: thrown by ExitProgram (and by platforms that must end at once), caught only
 // in main and in the test runner. scriptEnded marks a headless run whose key script ran out.
+// signal: the signal that ended it, which main lets end the process by its default action once
+// the terminal is given back (see EndAsTheSignalSays); 0 for every other end.
 struct ProgramExit {
   int code = 0;
   bool scriptEnded = false;
+  int signal = 0;
 };
 
 // An open output behind a TextChannel. Statuses: 0 success, otherwise an errno-style code.

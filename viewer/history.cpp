@@ -5,7 +5,7 @@
 
 namespace dv {
 
-void PositionHistory::RecordJump(std::uint16_t from) {
+void PositionHistory::RecordJump(std::uint32_t from) {
   forwardCount_ = 0;
   if (backCount_ == kHistoryMax) {
     std::copy(back_.begin() + 1, back_.end(), back_.begin());
@@ -14,16 +14,16 @@ void PositionHistory::RecordJump(std::uint16_t from) {
   back_[backCount_++] = from;
 }
 
-std::optional<std::uint16_t> PositionHistory::Back(std::uint16_t current) {
+std::optional<std::uint32_t> PositionHistory::Back(std::uint32_t current) {
   if (backCount_ == 0) return std::nullopt;
-  const std::uint16_t target = back_[--backCount_];
+  const std::uint32_t target = back_[--backCount_];
   forward_[forwardCount_++] = current;
   return target;
 }
 
-std::optional<std::uint16_t> PositionHistory::Forward(std::uint16_t current) {
+std::optional<std::uint32_t> PositionHistory::Forward(std::uint32_t current) {
   if (forwardCount_ == 0) return std::nullopt;
-  const std::uint16_t target = forward_[--forwardCount_];
+  const std::uint32_t target = forward_[--forwardCount_];
   back_[backCount_++] = current;
   return target;
 }

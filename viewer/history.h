@@ -15,11 +15,11 @@ class PositionHistory {
  public:
   // The page jumps away from top line `from`: it becomes the newest Back entry (the oldest one is
   // dropped when the history is full) and the Forward entries are forgotten.
-  void RecordJump(std::uint16_t from);
+  void RecordJump(std::uint32_t from);
   // The top line to go back to, if any; `current` is kept for Forward.
-  std::optional<std::uint16_t> Back(std::uint16_t current);
+  std::optional<std::uint32_t> Back(std::uint32_t current);
   // The top line to go forward to, if any; `current` is kept for Back.
-  std::optional<std::uint16_t> Forward(std::uint16_t current);
+  std::optional<std::uint32_t> Forward(std::uint32_t current);
 
   std::size_t BackCount() const { return backCount_; }
   std::size_t ForwardCount() const { return forwardCount_; }
@@ -27,8 +27,8 @@ class PositionHistory {
  private:
   // Back and Forward only move entries between the two stacks and a jump empties Forward, so
   // together they never hold more than kHistoryMax entries.
-  std::array<std::uint16_t, kHistoryMax> back_{};
-  std::array<std::uint16_t, kHistoryMax> forward_{};
+  std::array<std::uint32_t, kHistoryMax> back_{};
+  std::array<std::uint32_t, kHistoryMax> forward_{};
   std::size_t backCount_ = 0;
   std::size_t forwardCount_ = 0;
 };

@@ -6,56 +6,68 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 
 #include "image/document_image.h"
+#include "screen/program_file.h"
 #include "viewer/history.h"
+#include "viewer/line_table.h"
 #include "screen/console.h"
 
 namespace dv {
 
 constexpr std::uint16_t kLineTableSize = 7000;
-constexpr std::uint16_t kLineTableSentinel = 0xFFF0;
+constexpr std::uint32_t kLineTableSentinel = 0xFFF0;
+// The sentinel of a larger document's line table: beyond every document too.
+constexpr std::uint32_t kExtendedLineTableSentinel = 0xFFFFFFF0;
 constexpr std::size_t kSearchTextMax = 28;
 
-// The document text with 1-based positions: doc[p] is byte p - 1 of docText. Positions outside
-// 1 .. 10000 read as blanks, so no damaged image can make the reader read outside the block.
+// Positions, line numbers and the counters that follow them are 32 bits wide, so a document
+// stored after the program (up to 16 MiB and as many lines) fits them; in a document of the
+// image block they keep the values the block's 16-bit layout gives.
+using DocPosition = std::uint32_t;
+using LineNumber = std::uint32_t;
+
+// The document text with 1-based positions: doc[p] is byte p - 1 of the text. Positions outside
+// 1 .. size read as blanks, so no damaged image can make the reader read outside its text.
 struct DocPositions {
   const std::uint8_t* text = nullptr;
+  std::uint32_t size = 0;
   std::uint8_t operator[](std::uint32_t p) const {
-    return (p >= 1 && p <= kDocTextSize) ? text[p - 1] : ' ';
+    return (p >= 1 && p <= size) ? text[p - 1] : ' ';
   }
 };
 
 struct ViewerState {
-  std::uint16_t lastMatchPos = 0;
+  DocPosition lastMatchPos = 0;
   std::uint16_t matchIndex = 0;
   std::uint8_t patternLength = 0;
   std::uint8_t savedAttr = 0x07;
-  std::uint16_t pageNumber = 0;
-  std::uint16_t bodyStart = 1;
+  std::uint32_t pageNumber = 0;
+  DocPosition bodyStart = 1;
   std::uint16_t column = 1;
   DocPositions doc;
-  std::uint16_t foundLine = 0;
-  std::uint16_t linesOnPage = 0;
-  std::uint16_t bottomLine = 0;
+  LineNumber foundLine = 0;
+  std::uint32_t linesOnPage = 0;
+  LineNumber bottomLine = 0;
   // The position cursor of the start-up scan that builds the line table, and afterwards of
   // Find; the two never run at once.
-  std::uint16_t scanPos = 0;
-  std::uint16_t lineCount = 0;
-  std::uint16_t drawPos = 1;
-  std::uint16_t docEnd = 0;
+  DocPosition scanPos = 0;
+  LineNumber lineCount = 0;
+  DocPosition drawPos = 1;
+  DocPosition docEnd = 0;
   std::string paramText;
   std::uint8_t key = 0;
-  // Entries 1 .. 7000 are used; entry 0 is never read.
-  std::array<std::uint16_t, kLineTableSize + 1> lineStart{};
+  // lineStart[n] for n = 1 .. lineCount + 2; entry 0 is never read.
+  LineTable lineStart;
   bool searching = false;
   std::uint8_t pageLength = 66;
   // Entries 1 .. 9 are used.
-  std::array<std::uint16_t, kMenuEntries + 1> menuPos{};
+  std::array<DocPosition, kMenuEntries + 1> menuPos{};
   // Position of the first character of the last match, recorded when the match began.
-  std::uint16_t matchStart = 0;
+  DocPosition matchStart = 0;
   // The top lines the page jumped away from, for Back and Forward.
   PositionHistory history;
 };
@@ -78,6 +90,9 @@ struct ReaderGlobals {
   // highlighted row in it, never 0, so Repeat goes on after a match.
   std::uint16_t inputResult = 0;
   std::int32_t colourParameter = 0;
+  // Columns of the line number in the position indicator: 4, or as many as the largest
+  // bottom line needs.
+  std::uint8_t positionWidth = 4;
   int parseCode = 0;
   bool extendedKey = false;
 };
@@ -88,15 +103,31 @@ using ViewerAction = void (*)(Viewer&);
 // which lives in a library above the reader.
 using PrintAction = std::function<void(Viewer&)>;
 
+// A document stored after the program: its text, a read-only view of the program's file, which
+// may give the view's pages back to the system while the reader does not need them.
+struct ExtendedText {
+  std::span<const std::uint8_t> text;
+  ProgramFile* file = nullptr;
+};
+
 // Everything a reader operation works on.
 struct Viewer {
   Viewer(Console& c, const std::uint8_t* imageBlock, PrintAction printAction)
       : con(c), image{imageBlock}, printDocument(std::move(printAction)) {}
+  // A reader of an extended image: the block gives the margin and colours, the text the document.
+  Viewer(Console& c, const std::uint8_t* imageBlock, ExtendedText text, PrintAction printAction)
+      : con(c), image{imageBlock}, extended(text), printDocument(std::move(printAction)) {}
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
+  // The pages of the text are not needed for now (after a pass over all of it).
+  void ForgetTextPages() const {
+    if (extended.file != nullptr) extended.file->Forget(extended.text);
+  }
+
   Console& con;
   DocumentImageView image;
+  ExtendedText extended;  // empty text: the document is the block's
   ViewerState state;
   ReaderGlobals globals;
   const PrintAction printDocument;

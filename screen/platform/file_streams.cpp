@@ -210,10 +210,12 @@ bool WaitChild(pid_t pid, int ms, const StreamWait& wait, int& wstatus) {
 // across the network); one whose bytes were lost is stopped instead.
 class CommandStream : public BufferedStream {
  public:
-  CommandStream(int writeFd, int readFd, pid_t pid, const StreamWait& wait)
-      : fd_(writeFd), readFd_(readFd), pid_(pid), wait_(wait) {}
+  CommandStream(int writeFd, int readFd, pid_t pid, const StreamWait& wait,
+                std::shared_ptr<std::vector<pid_t>> givenUp)
+      : fd_(writeFd), readFd_(readFd), pid_(pid), wait_(wait), givenUp_(std::move(givenUp)) {}
   // Left without Close (given up at Esc, or the program ends at a signal): a command that took
-  // its bytes finishes on its own; one that lost bytes is told to stop. Nothing waits here.
+  // its bytes finishes on its own; one that lost bytes is told to stop. Nothing waits here: a
+  // command still running is collected by FileStreams::ReapGivenUp once it ends.
   ~CommandStream() override {
     if (pid_ < 0) return;
     if (fd_ >= 0 && HasPending()) {
@@ -222,7 +224,9 @@ class CommandStream : public BufferedStream {
       Flush();
     }
     if (fd_ >= 0) ::close(fd_);
-    if (!Ended() && lost_) ::kill(-pid_, SIGTERM);
+    const bool ended = Ended();
+    if (!ended && lost_) ::kill(-pid_, SIGTERM);
+    if (!ended) givenUp_->push_back(pid_);
     ::close(readFd_);
   }
 
@@ -288,9 +292,11 @@ class CommandStream : public BufferedStream {
   bool ended_ = false;
   bool lost_ = false;  // some bytes never reached the command
   int wstatus_ = 0;
+  std::shared_ptr<std::vector<pid_t>> givenUp_;
 };
 
 int OpenCommand(const std::string& command, const StreamWait& wait,
+                const std::shared_ptr<std::vector<pid_t>>& givenUp,
                 std::unique_ptr<ChannelStream>& stream) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return errno;
@@ -325,7 +331,7 @@ int OpenCommand(const std::string& command, const StreamWait& wait,
     return e;
   }
   ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  stream = std::make_unique<CommandStream>(fds[1], fds[0], pid, wait);
+  stream = std::make_unique<CommandStream>(fds[1], fds[0], pid, wait, givenUp);
   return 0;
 }
 
@@ -347,7 +353,7 @@ int FileStreams::OpenPrinter(StreamMode mode, std::unique_ptr<ChannelStream>& st
     return 0;
   }
   if (printer_.empty()) return ENODEV;
-  if (printer_[0] == '|') return OpenCommand(printer_.substr(1), Wait(), stream);
+  if (printer_[0] == '|') return OpenCommand(printer_.substr(1), Wait(), givenUp_, stream);
   // A FIFO without a reader fails here (ENXIO) instead of waiting for one.
   const int fd =
       ::open(printer_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -357,8 +363,18 @@ int FileStreams::OpenPrinter(StreamMode mode, std::unique_ptr<ChannelStream>& st
   return 0;
 }
 
+void FileStreams::ReapGivenUp() {
+  std::vector<pid_t>& pids = *givenUp_;
+  std::erase_if(pids, [](pid_t pid) {
+    int wstatus = 0;
+    const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
+    return r == pid || (r < 0 && errno != EINTR);  // ended, or not ours to wait for any more
+  });
+}
+
 int FileStreams::Open(const std::string& name, StreamMode mode,
                       std::unique_ptr<ChannelStream>& stream) {
+  ReapGivenUp();
   if (name == "LPT1") return OpenPrinter(mode, stream);
   if (name.empty()) return ENOENT;
   const std::string path = Resolve(name);

@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <sys/types.h>
 
 #include "screen/platform.h"
 
@@ -48,6 +51,10 @@ class FileStreams {
     wait_.onWake = std::move(onWake);
   }
   const StreamWait& Wait() const { return wait_; }
+  // Collects the printer commands that were given up (Esc) and have ended since, so that none
+  // stays behind as a zombie. Cheap when there are none; the platform calls it when a child
+  // ends (SIGCHLD), and every Open does.
+  void ReapGivenUp();
 
  private:
   std::string Resolve(const std::string& name) const;
@@ -55,6 +62,9 @@ class FileStreams {
   std::string fileRoot_;
   std::string printer_;
   StreamWait wait_;
+  // Printer commands left running by streams given up before they ended; shared with those
+  // streams, which may outlive this object.
+  std::shared_ptr<std::vector<pid_t>> givenUp_ = std::make_shared<std::vector<pid_t>>();
 };
 
 }  // namespace dv

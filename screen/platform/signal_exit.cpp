@@ -10,6 +10,20 @@ namespace dv {
 
 int ExitCodeForSignal(int signo) { return signo == SIGINT ? 255 : 128 + signo; }
 
+int EndAsTheSignalSays(int signo, int code) {
+  if (signo <= 0 || signo == SIGINT) return code;
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signo, &fallback, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signo);
+  return code;  // not reached for a signal whose default action ends the process
+}
+
 void StopWithSuspendKeyAction(int target) {
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;

@@ -8,6 +8,12 @@ namespace dv {
 // 128 + the signal, as the shell reports a process that the signal killed.
 int ExitCodeForSignal(int signo);
 
+// What main returns after a ProgramExit: the exit code, or, for a program ended by a signal,
+// no return at all: the signal is raised again with its default action, so that the parent sees
+// the signal (a shell script stops too, a core is dumped where the signal dumps one). SIGINT
+// keeps exit code 255, the Ctrl-Break end.
+int EndAsTheSignalSays(int signo, int code);
+
 // Stops as the terminal's suspend key would: SIGTSTP with its default action, sent to target
 // (0: the whole process group, so a script running the program stops with it; or a pid). It
 // returns once continued, or at once where no shell could continue (an orphaned group), as the

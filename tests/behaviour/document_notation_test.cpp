@@ -44,6 +44,19 @@ TEST(DocumentNotation, ShortEscapesAnchorsAndLinksBecomeMarkupBytes) {
       {"an anchor on the unended last line names it", "\\>[z]\n\\#[z]", "\x0F" "2\r\r"},
       {"names of letters, digits, - _ .", "\\#[A-b_c.9]x\\>[A-b_c.9]\n", "x\x0F" "1\r"},
       {"a numeric link stays as written", "1\\x0F" "12 and 2\x0F" "3\n", "1\x0F" "12 and 2\x0F" "3\r"},
+      // A label in highlighted text is the digit alone, so the author's style runs on past it.
+      {"a link inside bold keeps the bold", "\\bsee \\1[t] now\\B\n\\#[t]x\n",
+       "\x06see 1\x0F" "2 now\x05\rx\r"},
+      {"a link inside italic keeps the italic", "\\isee \\2[t]\\I\n\\#[t]x\n", "\x10see 2\x0F" "2\x11\rx\r"},
+      // On screen normal but bold still on in print: the label takes a style that is off.
+      {"bold on under an ended underline", "\\b\\u\\Ua \\3[t] b\\B\n\\#[t]x\n",
+       "\x06\x03\x04" "a \x03" "3\x04\x0F" "2 b\x05\rx\r"},
+      {"bold and underline on under an ended italic", "\\b\\u\\i\\I\\4[t]\\U\\B\n\\#[t]x\n",
+       "\x06\x03\x10\x11\x10" "4\x11\x0F" "2\x04\x05\rx\r"},
+      {"after the style ends the label is bold again", "\\bb\\B \\5[t]\n\\#[t]x\n",
+       "\x06" "b\x05 \x06" "5\x05\x0F" "2\rx\r"},
+      {"style codes in the title do not count", "f \u2665\n\\6[t]\n\\#[t]x\n",
+       "f \x03\r\x06" "6\x05\x0F" "2\rx\r"},
   };
   for (const NotationCase& c : cases) {
     const ConvertedDocument d = Convert(c.file);
@@ -71,6 +84,14 @@ TEST(DocumentNotation, NotationErrorsNameLineAndColumn) {
       {"empty name", "\\#[]\n", 1, 1, "a name is 1 to 32 letters"},
       {"no brackets", "\\>name\n", 1, 1, "a name is 1 to 32 letters"},
       {"unclosed name", "\\4[abc\n", 1, 1, "a name is 1 to 32 letters"},
+      {"a bad name is told in the form written", "\\7[a b]\n", 1, 1,
+       "a name is 1 to 32 letters, digits, '-', '_' or '.' in brackets, as in \\7[name]"},
+      {"a bad anchor name likewise", "\\#[a b]\n", 1, 1, "a name is 1 to 32 letters, digits, '-', '_' or '.' in brackets, as in \\#[name]"},
+      {"a bad bare link name likewise", "\\>[a b]\n", 1, 1, "a name is 1 to 32 letters, digits, '-', '_' or '.' in brackets, as in \\>[name]"},
+      {"a near name is suggested", "\\#[help]x \\1[hlep]\n", 1, 11,
+       "no line is named 'hlep'; did you mean 'help'? Or name one with \\#[hlep]"},
+      {"three near names at most, nearest first", "\\#[ab]\\#[abc]\\#[abcd]\\#[xbc]\\#[zzzz]\\>[abc1]\n",
+       1, 37, "no line is named 'abc1'; did you mean 'abc', 'abcd' or 'ab'?"},
       {"blank in a name", "\\#[a b]\n", 1, 1, "a name is 1 to 32 letters"},
       {"name too long", "\\#[" + std::string(33, 'n') + "]\n", 1, 1, "a name is 1 to 32 letters"},
       {"zero is no label", "\\0[a]\n", 1, 1, "a backslash starts an escape"},
@@ -151,8 +172,55 @@ TEST(DocumentNotation, FileThatIsNotUtf8IsReadAsCodePage437WithAWarning) {
   ASSERT_EQ(d.warnings.size(), 1u);
   EXPECT_EQ(d.warnings[0].line, 2u);
   EXPECT_EQ(d.warnings[0].column, 4u);
-  EXPECT_EQ(d.warnings[0].message, "the file is not valid UTF-8 (byte E9 here), so all of it is read as code page 437");
-  EXPECT_TRUE(Convert("plain \u00FC\n").warnings.empty());
+  EXPECT_EQ(d.warnings[0].message, "the file is not valid UTF-8 (byte E9 here), so all of it is read as "
+                                   "code page 437; if it is Latin-1, give --encoding latin1 (or "
+                                   "convert it: iconv -f latin1 -t utf-8)");
+  EXPECT_TRUE(Convert("Plain \u00FC\n").warnings.empty());
+}
+
+TEST(DocumentNotation, EncodingOptionReadsLatin1OrCodePage437AsTold) {
+  ConvertOptions latin1;
+  latin1.encoding = SourceEncoding::Latin1;
+  // Latin-1 letters become their code page 437 bytes: é is 82h there, ü 81h, ½ ABh.
+  const ConvertedDocument cafe = ConvertDocument("Caf\xE9 \xFC \xBD\n", SourceMode::Text, latin1);
+  EXPECT_TRUE(cafe.warnings.empty());
+  EXPECT_TRUE(cafe.errors.empty());
+  EXPECT_EQ(Bytes(cafe.bytes), "Caf\x82 \x81 \xAB\r");
+  // A Latin-1 character without a code page 437 form is an error at its own column.
+  const ConvertedDocument copyright = ConvertDocument("ok\nab \xA9\n", SourceMode::Text, latin1);
+  ASSERT_EQ(copyright.errors.size(), 1u);
+  EXPECT_EQ(copyright.errors[0].line, 2u);
+  EXPECT_EQ(copyright.errors[0].column, 4u);
+  EXPECT_EQ(copyright.errors[0].message, "U+00A9 '\u00A9' has no code page 437 form");
+  // Code page 437 told: the bytes as they are, no warning, even where they would be UTF-8.
+  ConvertOptions cp437;
+  cp437.encoding = SourceEncoding::Cp437;
+  const ConvertedDocument box = ConvertDocument("\xC3\xBC \xDB\n", SourceMode::Text, cp437);
+  EXPECT_TRUE(box.warnings.empty());
+  EXPECT_EQ(Bytes(box.bytes), "\xC3\xBC \xDB\r");
+}
+
+TEST(DocumentNotation, FirstLineTakenAsAHeaderLineBeforeALowerCaseLetterIsAWarning) {
+  const ConvertedDocument pasta = Convert("pasta recipes\nboil water\n");
+  ASSERT_EQ(pasta.warnings.size(), 1u);
+  EXPECT_EQ(pasta.warnings[0].line, 1u);
+  EXPECT_EQ(pasta.warnings[0].message,
+            "the first line is taken as a header line: its \"p\" is the header flag and the title "
+            "is \"asta recipes\"; if the line is text, give --no-header or begin the file with a "
+            "blank line; if it is a header line, put a blank after the flag");
+  // A flag before anything but a letter is a header line as meant; no flag, no header line.
+  for (const char* quiet : {"f My title\nx\n", "#\tTitle\nx\n", "p\nx\n", "Pasta\nx\n", "f2026\n"})
+    EXPECT_TRUE(Convert(quiet).warnings.empty()) << quiet;
+  EXPECT_TRUE(Convert("fMy notes\n").warnings.empty());
+  EXPECT_EQ(Convert("fish\n").warnings.size(), 1u);
+  // --no-header: the first line is body text, a bold-off code (no width) before its flag.
+  ConvertOptions noHeader;
+  noHeader.noHeader = true;
+  const ConvertedDocument body = ConvertDocument("pasta recipes\nboil\n", SourceMode::Text, noHeader);
+  EXPECT_TRUE(body.warnings.empty());
+  EXPECT_EQ(Bytes(body.bytes), "\x05pasta recipes\rboil\r");
+  EXPECT_EQ(Bytes(ConvertDocument("pasta\r", SourceMode::Raw, noHeader).bytes), "\x05pasta\r");
+  EXPECT_EQ(Bytes(ConvertDocument("Pasta\n", SourceMode::Text, noHeader).bytes), "Pasta\r");
 }
 
 struct CheckWarningCase {
@@ -209,6 +277,8 @@ TEST(DocumentExtract, ExtractedSourceMakesTheSameImage) {
   const std::vector<std::pair<const char*, std::string>> docs = {
       {"links of every form", "fT\r\x06" "1\x05\x0F" "3 one\r2\x0F" "3\rhead\r\x0F" "003 \x0F" "99 \x0F\r"},
       {"a link inside bold", "\x06" "a 1\x05\x0F" "2\rb\x05\r"},
+      {"a bold label inside underline", "\x03" "a \x06" "1\x05\x0F" "2\rb\x04\r"},
+      {"labels in the notation's own forms", "\x06" "a 1\x0F" "2\x03\x04 \x03" "2\x04\x0F" "1\x05\r\r"},
       {"every byte", everyByte},
       {"no header, backslashes and UTF-8", "\\x41 \\\\ \x81\xE1\xB0\r\r"},
   };
@@ -223,6 +293,9 @@ TEST(DocumentExtract, ExtractedSourceMakesTheSameImage) {
   ExtractedSource source;
   RoundTrip(BlockOf("fT\r\x06" "1\x05\x0F" "3 go\rx\r\tFind and Repeat\r", {}), source);
   EXPECT_EQ(source.text, "fT\n\\1[find-and-repeat] go\nx\n\\#[find-and-repeat]\\tFind and Repeat\n");
+  // A label inside a style comes back as \N[name] where the notation writes that label there.
+  RoundTrip(BlockOf("\x06see 1\x0F" "2 now\x05\rend\r", {}), source);
+  EXPECT_EQ(source.text, "\\bsee \\1[end] now\\B\n\\#[end]end\n");
 }
 
 TEST(DocumentExtract, ShippedManualComesBackAsTheSameImage) {

@@ -1,7 +1,9 @@
 // The document tool: conversion of a document file, the checks with their FILE:LINE messages,
 // the options, stamping a reader, and the shipped manual.
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 
 #include "docview_version.h"
 #include "image/document_source.h"
+#include "image/extended_image.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
 #include "image/markup_notation.h"
@@ -207,23 +210,26 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
     std::string messages;  // the expected standard error, "F" standing for the file name
   };
   std::string tooLong;
-  for (int i = 0; i < 1000; ++i) tooLong += "123456789\n";  // 10000 bytes
-  std::string tooMany(6998, '\n');
+  for (int i = 0; i < 1677722; ++i) tooLong += "123456789\r";  // 16777220 bytes
+  std::string unended;
+  for (int i = 0; i < 1000; ++i) unended += "123456789\r";
+  unended += "end";  // 10003 bytes: stored after the program, which needs a last line end
   const std::vector<ErrorCase> cases = {
       {"empty", "", {}, "F:1: the document is empty\n"},
-      {"too long", tooLong, {}, "F:1000: the document has 10000 bytes; at most 9999 fit\n"},
-      {"too many lines", "fT\n" + tooMany + "x\n", {},
-       "F:7000: the body has 6999 lines; at most 6998 fit\n"},
+      {"too long", tooLong, {"--raw"}, "F:1677722: the document has 16777220 bytes; at most 16777216 fit\n"},
+      {"too long for the block and without a last line end", unended, {"--raw"},
+       "F:1001: the document's last line has no line end; a document of more than 9999 bytes or "
+       "6998 lines must end with one\n"},
       {"header without line end", "fTitle", {"--raw"}, "F:1: the header line has no line end\n"},
       {"wide line", "ok\n\n" + std::string(81, 'w') + "\n", {}, "F:3: line is 81 columns wide; at most 80 fit\n"},
       {"tabs count 8", std::string(10, '\t') + "x\n", {}, "F:1: line is 81 columns wide; at most 80 fit\n"},
       {"margin counts", std::string(76, 'w') + "\n", {"--margin", "5"},
        "F:1: line is 81 columns wide with the left margin of 5; at most 80 fit\n"},
-      {"wide title", "f" + std::string(80, 't') + "\nbody\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
+      {"wide title", "f " + std::string(79, 't') + "\nbody\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
       {"title tabs count 8", "p" + std::string(10, '\t') + "\n", {}, "F:1: the title is 80 columns wide; at most 79 fit\n"},
       {"conversion error", "ok\nab\u20AC\n", {}, "F:2:3: U+20AC '\u20AC' has no code page 437 form\n"},
-      {"two faults", std::string(81, 'a') + "\nb\\q\n", {},
-       "F:2:2: " + std::string(BadEscapeMessage()) + "\nF:1: line is 81 columns wide; at most 80 fit\n"},
+      {"two faults, in the order of the file", std::string(81, 'a') + "\nb\\q\n", {},
+       "F:1: line is 81 columns wide; at most 80 fit\nF:2:2: " + std::string(BadEscapeMessage()) + "\n"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,7 +257,7 @@ TEST_F(Mkdocview, WithinEveryLimitIsAccepted) {
       {std::string(80, 'w') + "\n", {}},
       {std::string(75, 'w') + "\n", {"--margin", "5"}},
       {std::string(10, '\t') + "\x06\x0F" "1\x05\n", {}},  // style codes and markers count 0
-      {"f" + std::string(79, 't') + "\n", {}},
+      {"f " + std::string(78, 't') + "\n", {}},
       {"fTitle\n", {}},                    // only a header line
       {"a\rb", {"--raw"}},                 // an unterminated last line
       {"Ftitle? no: " + std::string(68, 'x') + "\n", {}},  // no header: body width rules
@@ -361,14 +367,14 @@ TEST_F(Mkdocview, SummaryNamesTheHeaderLineAndCountsWhatTheDocumentHolds) {
     std::string summary;
   };
   const std::vector<SummaryCase> cases = {
-      {"a first line taken as a header", "package list for the trip\nsocks\n",
-       "the first line is a header line: \"p\" (printing to the printer only), title \"ackage list "
-       "for the trip\"; 1 body line, 0 links, 0 menu entries; 32 of 9999 bytes used"},
+      {"a header line", "p Packing\nsocks\n",
+       "the first line is a header line: \"p\" (printing to the printer only), title \" Packing\"; "
+       "1 body line, 0 links, 0 menu entries; 16 of 9999 bytes used"},
       {"no header", "Package list\n\\1[s]\n\\#[s]socks\n",
        "no header line; 3 body lines, 1 link, 1 menu entry; 25 of 9999 bytes used"},
-      {"a header that allows no printing", "#T\u00FCtel\n\n",
-       "the first line is a header line: \"#\" (no printing), title \"T\u00FCtel\"; 1 body line, "
-       "0 links, 0 menu entries; 8 of 9999 bytes used"},
+      {"a header that allows no printing", "#\u00DCber\n\n",
+       "the first line is a header line: \"#\" (no printing), title \"\u00DCber\"; 1 body line, "
+       "0 links, 0 menu entries; 7 of 9999 bytes used"},
   };
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,10 +436,10 @@ TEST_F(Mkdocview, FolderIsNamedAsOneAndAHugeFileIsRefusedUnread) {
   fs::resize_file(Path("huge.txt"), 100'000'000);
   EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
   EXPECT_EQ(err_, "mkdocview: " + Path("huge.txt") +
-                      " has 100000000 bytes, far more than a document image holds (9999); a file "
-                      "of more than 1048576 bytes is not read\n");
-  fs::resize_file(Path("huge.txt"), 1 << 20);  // at the limit it is read and checked
-  EXPECT_EQ(Run({"--check", Path("huge.txt")}), 1);
+                      " has 100000000 bytes, far more than a document image holds (16777216); a "
+                      "file of more than 33554432 bytes is not read\n");
+  fs::resize_file(Path("huge.txt"), 32 << 20);  // at the limit it is read and checked
+  EXPECT_EQ(Run({"--check", "--raw", Path("huge.txt")}), 1);
   EXPECT_NE(err_.find("the document has"), std::string::npos) << err_;
 }
 
@@ -499,6 +505,156 @@ TEST_F(Mkdocview, ExtractedDocumentStampsBackIntoTheSameProgram) {
   EXPECT_NE(err_.find("no reader named"), std::string::npos);
 }
 
+TEST_F(Mkdocview, FirstLineThatLooksLikeTextIsAWarningAndNoHeaderKeepsItText) {
+  Write("doc.txt", "pasta recipes\nboil the water\n");
+  ASSERT_EQ(Run({"--check", Path("doc.txt")}), 0) << err_;
+  EXPECT_EQ(err_, Path("doc.txt") + ":1:1: warning: the first line is taken as a header line: its "
+                  "\"p\" is the header flag and the title is \"asta recipes\"; if the line is text, "
+                  "give --no-header or begin the file with a blank line; if it is a header line, "
+                  "put a blank after the flag\n");
+  EXPECT_NE(out_.find("title \"asta recipes\"; 1 body line"), std::string::npos) << out_;
+  ASSERT_EQ(Run({"--check", "--no-header", Path("doc.txt")}), 0) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(out_, Path("doc.txt") + ": no header line; 2 body lines, 0 links, 0 menu entries; 30 of "
+                                    "9999 bytes used\n");
+}
+
+TEST_F(Mkdocview, Latin1FileIsReadAsToldAndTheWarningNamesTheRemedy) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "Caf\xE9 cr\xE8me\n");
+  ASSERT_EQ(Run({"--check", Path("doc.txt")}), 0);
+  EXPECT_NE(err_.find(":1:4: warning: the file is not valid UTF-8 (byte E9 here), so all of it is "
+                      "read as code page 437; if it is Latin-1, give --encoding latin1 (or convert "
+                      "it: iconv -f latin1 -t utf-8)"),
+            std::string::npos)
+      << err_;
+  ASSERT_EQ(Run({"--encoding", "latin1", Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(StampedDocument("out"), "Caf\x82 cr\x8Ame\r");
+  ASSERT_EQ(Run({"--encoding=cp437", "--check", Path("doc.txt")}), 0);
+  EXPECT_EQ(err_, "");
+  EXPECT_EQ(Run({"--encoding", "ebcdic", Path("doc.txt"), "-o", Path("out")}), 2);
+  EXPECT_NE(err_.find("--encoding takes utf-8, latin1 or cp437"), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, MessagesComeInFileOrderWithNearNamesAndNoRepeats) {
+  Write("doc.txt",
+        "fT\n"                                         // 1: the header line
+        "\\1[intro] \\2[hlep] \\3[Help] \\4[zzz]\n"  // 2: three unknown names
+        + std::string(81, 'w') + "\n"                 // 3: too wide
+        "\\#[help]Help \\5[help]7 \\6[bad name]\n"   // 4: a digit after a link, a bad name
+        "\\#[intro]Intro\n");
+  ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);
+  const std::string f = Path("doc.txt");
+  EXPECT_EQ(err_, f + ":2:11: no line is named 'hlep'; did you mean 'help'? Or name one with \\#[hlep]\n" +
+                      f + ":2:20: no line is named 'Help'; did you mean 'help'? Or name one with \\#[Help]\n" +
+                      f + ":2:29: no line is named 'zzz'; name one with \\#[zzz]\n" +
+                      f + ":3: line is 81 columns wide; at most 80 fit\n" +
+                      f + ":4:14: a digit right after the link to 'help' would be read as part of its line number\n" +
+                      f + ":4:24: a name is 1 to 32 letters, digits, '-', '_' or '.' in brackets, as in \\6[name]\n");
+}
+
+TEST_F(Mkdocview, AfterAHundredMessagesTheRestAreCounted) {
+  std::string faults;
+  for (int i = 0; i < 5000; ++i) faults += "\\q\\q\n";
+  Write("doc.txt", faults);
+  ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(err_.begin(), err_.end(), '\n')), 101u);
+  // 10000 notation errors; the 15000 bytes left ("qq" of each line) fit a document stored after
+  // the program.
+  const std::string last = Path("doc.txt") + ": ... and 9900 more\n";
+  ASSERT_GE(err_.size(), last.size());
+  EXPECT_EQ(err_.substr(err_.size() - last.size()), last);
+  EXPECT_NE(err_.find(Path("doc.txt") + ":50:3: a backslash"), std::string::npos);
+  EXPECT_EQ(err_.find(Path("doc.txt") + ":51:1: a backslash"), std::string::npos);
+  EXPECT_EQ(err_.find("the document has"), std::string::npos);
+  // Exactly a hundred are all listed.
+  Write("doc.txt", faults.substr(0, 5 * 50));
+  ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(err_.begin(), err_.end(), '\n')), 100u);
+  EXPECT_EQ(err_.find("more"), std::string::npos);
+}
+
+// An output is written only over a regular file that is no input of the run and, without
+// --force, only over a docview (or, for --emit-source, an image source mkdocview wrote).
+TEST_F(Mkdocview, OutputThatIsNoRegularFileOrAnInputIsRefused) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("socket");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink(Path("doc.txt"), Path("doc-link"));
+  ASSERT_EQ(::link(Path("doc.txt").c_str(), Path("doc-hard").c_str()), 0);
+  fs::create_directory(Path("folder"));
+  struct Refused {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;  // after "mkdocview: OUTPUT: "
+  };
+  const std::vector<Refused> cases = {
+      {"a device", {Path("doc.txt"), "-o", "/dev/null"}, "not a regular file"},
+      {"a FIFO", {Path("doc.txt"), "-o", Path("fifo")}, "not a regular file"},
+      {"a socket", {Path("doc.txt"), "-o", Path("socket")}, "not a regular file"},
+      {"a folder", {Path("doc.txt"), "-o", Path("folder")}, "not a regular file"},
+      {"the document", {Path("doc.txt"), "-o", Path("doc.txt")}, "is the same file as " + Path("doc.txt")},
+      {"a link to the document", {Path("doc.txt"), "-o", Path("doc-link")}, "is the same file as " + Path("doc.txt")},
+      {"a hard link to the document", {"--force", Path("doc.txt"), "-o", Path("doc-hard")},
+       "is the same file as " + Path("doc.txt")},
+      {"the reader", {"--force", Path("doc.txt"), "-o", Path("docview")}, "is the same file as " + Path("docview")},
+      {"--emit-source over the document", {"--emit-source", Path("doc.txt"), "-o", Path("doc-link")},
+       "is the same file as " + Path("doc.txt")},
+      {"--extract over its reader", {"--extract", Path("docview"), "-o", Path("docview"), "--force"},
+       "is the same file as " + Path("docview")},
+      {"--extract to a device", {"--extract", Path("docview"), "-o", "/dev/null"}, "not a regular file"},
+  };
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.args), 1);
+    const std::string output = c.args[std::find(c.args.begin(), c.args.end(), "-o") - c.args.begin() + 1];
+    EXPECT_EQ(err_.substr(0, err_.find('\n')), "mkdocview: " + output + ": " + c.message + (c.message[0] == 'i' ? ", which this run reads; name another output" : ""));
+  }
+  EXPECT_EQ(Read("doc.txt"), "x\n");
+  EXPECT_EQ(Read("docview"), FakeReader());
+  EXPECT_EQ(fs::status(Path("fifo")).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::status(Path("socket")).type(), fs::file_type::socket);
+  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+  ::close(sock);
+}
+
+TEST_F(Mkdocview, ExistingOutputThatIsNotADocviewIsReplacedOnlyWithForce) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  Write("notes.txt", "precious notes\n");
+  EXPECT_EQ(Run({Path("doc.txt"), "-o", Path("notes.txt")}), 1);
+  EXPECT_EQ(err_, "mkdocview: " + Path("notes.txt") + ": exists and is not a docview; --force replaces it\n");
+  EXPECT_EQ(Read("notes.txt"), "precious notes\n");
+  ASSERT_EQ(Run({"--force", Path("doc.txt"), "-o", Path("notes.txt")}), 0) << err_;
+  EXPECT_EQ(Read("notes.txt"), FakeReader());
+  // A docview is replaced as a matter of course: stamping again is the usual way.
+  Write("doc.txt", "y\n");
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("notes.txt")}), 0) << err_;
+  EXPECT_EQ(StampedDocument("notes.txt"), "y\r");
+  // --extract never replaces a text without --force: it may be the author's edited source.
+  EXPECT_EQ(Run({"--extract", Path("notes.txt"), "-o", Path("doc.txt")}), 1);
+  EXPECT_EQ(err_, "mkdocview: " + Path("doc.txt") + ": exists; --force replaces it\n");
+  EXPECT_EQ(Read("doc.txt"), "y\n");
+  ASSERT_EQ(Run({"--extract", "--force", Path("notes.txt"), "-o", Path("doc.txt")}), 0) << err_;
+  EXPECT_EQ(Read("doc.txt"), "y\n");
+  // --emit-source replaces the image source it wrote before (the build does so), nothing else.
+  ASSERT_EQ(Run({"--emit-source", Path("doc.txt"), "-o", Path("image.cpp")}), 0) << err_;
+  ASSERT_EQ(Run({"--emit-source", Path("doc.txt"), "-o", Path("image.cpp")}), 0) << err_;
+  EXPECT_EQ(Run({"--emit-source", Path("doc.txt"), "-o", Path("notes.txt")}), 1);
+  EXPECT_NE(err_.find("exists and is not an image source made by mkdocview; --force replaces it"),
+            std::string::npos)
+      << err_;
+}
+
 TEST_F(Mkdocview, VersionNamesTheProgram) {
   EXPECT_EQ(Run({"--version", "ignored.txt"}), 0);
   EXPECT_EQ(out_, std::string("mkdocview ") + DOCVIEW_VERSION + "\n");
@@ -543,6 +699,104 @@ TEST(ShippedDocument, HasNoFaultsAndEveryLinkLeadsToAHeading) {
   }
   EXPECT_EQ(menu, 9);
   EXPECT_GT(links, 9);
+}
+
+// A text of `lines` numbered lines, with a link from line 1 to the last.
+std::string NumberedLines(int lines) {
+  std::string text = "fLong\n\\1[end] to the end\n";
+  for (int n = 2; n < lines; ++n) text += "line " + std::to_string(n) + "\n";
+  return text + "\\#[end]the end\n";
+}
+
+TEST_F(Mkdocview, ALargerDocumentIsStoredAfterTheProgramAndExtractedByteForByte) {
+  Write("docview", FakeReader());
+  struct StoredCase {
+    const char* name;
+    std::string text;
+    std::string used;  // the summary's end
+  };
+  const std::vector<StoredCase> cases = {
+      {"more than 9999 bytes", NumberedLines(1500), "13910 of 16777216 bytes used (stored after the program)"},
+      {"more than 6998 lines", "fT\n" + std::string(7000, '\n'), "7003 of 16777216 bytes used (stored after the program)"},
+      {"2 MiB", NumberedLines(180000), "2048912 of 16777216 bytes used (stored after the program)"},
+  };
+  for (const StoredCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("doc.txt", c.text);
+    ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+    EXPECT_EQ(out_.substr(out_.size() - c.used.size() - 1), c.used + "\n");
+    const std::string reader = FakeReader();
+    const std::string out = Read("out");
+    // The program's bytes are the reader's but for the block, which says where the document is.
+    EXPECT_EQ(out.substr(0, 1000), reader.substr(0, 1000));
+    EXPECT_EQ(out.substr(1000 + kImageSize, reader.size() - 1000 - kImageSize),
+              reader.substr(1000 + kImageSize));
+    const DocumentImageView block{reinterpret_cast<const std::uint8_t*>(out.data()) + 1000};
+    EXPECT_TRUE(block.SaysExtended());
+    const ConvertedDocument doc = ConvertDocument(c.text, SourceMode::Text);
+    EXPECT_EQ(out.substr(reader.size(), doc.bytes.size()), Bytes(doc.bytes));
+    EXPECT_EQ(out.size(), reader.size() + doc.bytes.size() + kTrailerSize);
+    // The source written back stamps the same program again.
+    fs::remove(Path("back.txt"));
+    ASSERT_EQ(Run({"--extract", Path("out"), "-o", Path("back.txt")}), 0) << err_;
+    ASSERT_EQ(Run({Path("back.txt"), "-o", Path("again")}), 0) << err_;
+    EXPECT_EQ(Read("again"), out);
+    if (c.text.find('\\') == std::string::npos) {
+      EXPECT_EQ(Read("back.txt"), c.text);
+    }
+    // Restamped with a document that fits the block, the reader is exactly as before.
+    Write("small.txt", "fMy title\nHello \\x06world\\x05\n");
+    ASSERT_EQ(Run({Path("small.txt"), "--reader", Path("out"), "-o", Path("small-from-large")}), 0) << err_;
+    ASSERT_EQ(Run({Path("small.txt"), "-o", Path("small")}), 0) << err_;
+    EXPECT_EQ(Read("small-from-large"), Read("small"));
+  }
+  // The build's image source holds only the block.
+  Write("doc.txt", NumberedLines(1500));
+  EXPECT_EQ(Run({"--emit-source", Path("doc.txt"), "-o", Path("image.cpp")}), 1);
+  EXPECT_NE(err_.find("cannot be built into docview"), std::string::npos) << err_;
+}
+
+TEST_F(Mkdocview, OnlyARegularFileOfAReadersSizeIsReadAsADocview) {
+  Write("docview", FakeReader());
+  Write("doc.txt", "x\n");
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), std::string("/dev/null"), Path("fifo")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(Run({"--extract", path}), 1);  // at once: nothing is read, no writer awaited
+    EXPECT_EQ(err_, "mkdocview: " + path + " is not a docview (not a regular file)\n");
+    EXPECT_EQ(Run({Path("doc.txt"), "--reader", path, "-o", Path("out")}), 1);
+    EXPECT_EQ(err_, "mkdocview: " + path + " is not a docview (not a regular file)\n");
+  }
+  { std::ofstream(Path("huge")); }
+  fs::resize_file(Path("huge"), std::uint64_t{81} << 20);
+  EXPECT_EQ(Run({"--extract", Path("huge")}), 1);
+  EXPECT_EQ(err_, "mkdocview: " + Path("huge") + " is not a docview (84934656 bytes; a docview has at most 83886120)\n");
+  EXPECT_FALSE(fs::exists(Path("out")));
+}
+
+TEST_F(Mkdocview, AReaderWithADamagedStoredDocumentIsRefused) {
+  Write("docview", FakeReader());
+  Write("doc.txt", NumberedLines(1500));
+  ASSERT_EQ(Run({Path("doc.txt"), "-o", Path("out")}), 0) << err_;
+  const std::string out = Read("out");
+  const std::string reader = FakeReader();
+  std::string changed = out;
+  changed[reader.size() + 5000] ^= 1;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {out.substr(0, out.size() - 10), "holds a damaged extended image: its block says the document is "
+                                        "stored after the program, but the file does not end with it"},
+      {changed, "holds a damaged extended image: the document after the program is damaged: its "
+                "checksum does not match its bytes"},
+      {out.substr(0, reader.size()), "holds a damaged extended image: its block says the document is "
+                                      "stored after the program, but the file does not end with it"},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    Write("damaged", bytes);
+    EXPECT_EQ(Run({"--extract", Path("damaged")}), 1);
+    EXPECT_EQ(err_, "mkdocview: " + Path("damaged") + " " + problem + "\n");
+    EXPECT_EQ(Run({Path("doc.txt"), "--reader", Path("damaged"), "-o", Path("again")}), 1);
+    EXPECT_FALSE(fs::exists(Path("again")));
+  }
 }
 
 }  // namespace

@@ -312,5 +312,134 @@ TEST(KeyDecoder, DeadlineAndExpiry) {
   EXPECT_FALSE(d.Deadline().has_value());
 }
 
+// The keys the README lists, in the forms xterm, the Linux console, rxvt and the VT220 send.
+const KeyCase kReadmeKeys[] = {
+    {"Down", "\x1B[B", {Ext(pk::kDown)}},
+    {"Down, application mode", "\x1BOB", {Ext(pk::kDown)}},
+    {"Up", "\x1B[A", {Ext(pk::kUp)}},
+    {"PgDn", "\x1B[6~", {Ext(pk::kPgDn)}},
+    {"PgUp", "\x1B[5~", {Ext(pk::kPgUp)}},
+    {"Home", "\x1B[H", {Ext(pk::kHome)}},
+    {"Home, VT220", "\x1B[1~", {Ext(pk::kHome)}},
+    {"End", "\x1B[F", {Ext(pk::kEnd)}},
+    {"End, rxvt", "\x1B[8~", {Ext(pk::kEnd)}},
+    {"Ctrl-PgUp", "\x1B[5;5~", {Ext(pk::kCtrlPgUp)}},
+    {"Ctrl-PgDn", "\x1B[6;5~", {Ext(pk::kCtrlPgDn)}},
+    {"Ctrl-F10", "\x1B[21;5~", {Ext(pk::kCtrlF1 + 9)}},
+    {"Shift-F3", "\x1B[1;2R", {Ext(pk::kShiftF1 + 2)}},
+    {"Shift-F3, rxvt", "\x1B[25~", {Ext(pk::kShiftF1 + 2)}},
+    {"Alt-F8", "\x1B[19;3~", {Ext(pk::kAltF1 + 7)}},
+    {"Alt-F9", "\x1B[20;3~", {Ext(pk::kAltF1 + 8)}},
+    {"Alt-F1", "\x1B[1;3P", {Ext(pk::kAltF1)}},
+    {"Alt-F10", "\x1B[21;3~", {Ext(pk::kAltF1 + 9)}},
+    {"Alt-F2", "\x1B[1;3Q", {Ext(pk::kAltF1 + 1)}},
+    {"Shift-F5", "\x1B[15;2~", {Ext(pk::kShiftF1 + 4)}},
+    {"Shift-F6", "\x1B[17;2~", {Ext(pk::kShiftF1 + 5)}},
+    {"Shift-F7", "\x1B[18;2~", {Ext(pk::kShiftF1 + 6)}},
+    {"Alt-Left", "\x1B[1;3D", {Ext(pk::kAltLeft)}},
+    {"Alt-Right", "\x1B[1;3C", {Ext(pk::kAltRight)}},
+    {"Alt-Left, rxvt", "\x1B\x1B[D", {Ext(pk::kAltLeft)}},
+    {"F1", "\x1BOP", {Ext(pk::kF1)}},
+    {"F1, VT220", "\x1B[11~", {Ext(pk::kF1)}},
+    {"F1, Linux console", "\x1B[[A", {Ext(pk::kF1)}},
+    {"Ins", "\x1B[2~", {Ext(pk::kIns)}},
+    {"Del", "\x1B[3~", {Ext(pk::kDel)}},
+    {"Left", "\x1B[D", {Ext(pk::kLeft)}},
+    {"Right", "\x1B[C", {Ext(pk::kRight)}},
+    {"Enter, keypad", "\x1BOM", {Ch('\r')}},
+    {"Alt-D", "\x1B" "d", {Ext(0x20)}},
+    {"Alt-1", "\x1B" "1", {Ext(pk::kAlt1)}},
+    {"Alt-0", "\x1B" "0", {Ext(pk::kAlt0)}},
+};
+
+// A key whose bytes come in two pieces, the second gapMs after the first, with the platform's
+// waits in between resolved as they fall due.
+std::vector<DecodedKey> Split(const std::string& bytes, std::size_t at, std::uint64_t gapMs) {
+  KeyDecoder d(true);
+  std::vector<DecodedKey> out;
+  const std::uint64_t start = 1000;
+  for (std::size_t i = 0; i < at; ++i) d.Feed(static_cast<unsigned char>(bytes[i]), start, out);
+  const std::uint64_t second = start + gapMs;
+  // The platform wakes at the deadline, if that comes before the second piece.
+  if (const auto deadline = d.Deadline(); deadline && *deadline <= second) d.Expire(*deadline, out);
+  for (std::size_t i = at; i < bytes.size(); ++i)
+    d.Feed(static_cast<unsigned char>(bytes[i]), second, out);
+  d.Expire(second + 10 * kSequenceTimeoutMs, out);
+  return out;
+}
+
+// A slow line may split a key anywhere once its sequence has begun (Esc and the byte after
+// it); the key still arrives whole. A gap right after the Esc longer than the Esc wait makes
+// the Esc a key of its own, which is how the Esc key is told apart.
+TEST(KeyDecoder, EverySplitOfEveryReadmeKeyDecodesToTheKey) {
+  for (const KeyCase& c : kReadmeKeys) {
+    ASSERT_EQ(DecodeKeys(c.bytes), c.keys) << c.name;
+    for (std::size_t at = 1; at < c.bytes.size(); ++at) {
+      const bool afterLoneEsc = at == 1 || (at == 2 && c.bytes[1] == '\x1B');
+      for (std::uint64_t gap : {10, 45, 100, 400}) {
+        if (afterLoneEsc && gap >= kEscapeTimeoutMs) continue;
+        EXPECT_EQ(Split(c.bytes, at, gap), c.keys)
+            << c.name << " split after " << at << " bytes, " << gap << " ms apart";
+      }
+    }
+  }
+}
+
+// The issue's own cases: a tail that came late never becomes a link digit or a lost key.
+TEST(KeyDecoder, ASlowTailIsNeverTypedAsCharacters) {
+  EXPECT_EQ(Split("\x1B[20;3~", 6, 45), (std::vector{Ext(pk::kAltF1 + 8)}));
+  EXPECT_EQ(Split("\x1B[6~", 2, 100), (std::vector{Ext(pk::kPgDn)}));
+  EXPECT_EQ(Split("\x1B[6~", 3, 400), (std::vector{Ext(pk::kPgDn)}));
+  EXPECT_EQ(Split("\x1BOP", 2, 400), (std::vector{Ext(pk::kF1)}));
+}
+
+// A sequence whose next byte does not come within the bound is dropped whole (with the Esc of
+// an Alt before it); Esc [ and Esc O with nothing after them were Alt-[ and Alt-O.
+TEST(KeyDecoder, ASequenceCutOffByTheBoundIsDroppedWhole) {
+  auto cut = [](const std::string& bytes) {
+    KeyDecoder d(true);
+    std::vector<DecodedKey> out;
+    for (unsigned char b : bytes) d.Feed(b, 1000, out);
+    EXPECT_EQ(d.Deadline(), std::optional<std::uint64_t>(1000 + kSequenceTimeoutMs)) << bytes;
+    d.Expire(1000 + kSequenceTimeoutMs - 1, out);
+    EXPECT_TRUE(out.empty()) << "given up too soon: " << bytes;
+    d.Expire(1000 + kSequenceTimeoutMs, out);
+    EXPECT_FALSE(d.Deadline().has_value());
+    return out;
+  };
+  EXPECT_EQ(cut("\x1B[20;"), std::vector<DecodedKey>{});
+  EXPECT_EQ(cut("\x1B[6"), std::vector<DecodedKey>{});
+  EXPECT_EQ(cut("\x1BO1"), std::vector<DecodedKey>{});
+  EXPECT_EQ(cut("\x1B\x1B[1;3"), std::vector<DecodedKey>{});
+  EXPECT_EQ(cut("\x1B[["), std::vector<DecodedKey>{});
+  EXPECT_EQ(cut("\x1B["), (std::vector{Ext(pk::kAltLeftBracket)}));
+  EXPECT_EQ(cut("\x1BO"), (std::vector{Ext(pk::AltLetter('o'))}));
+  // A lone Esc keeps its short wait.
+  KeyDecoder d(true);
+  std::vector<DecodedKey> out;
+  d.Feed(0x1B, 1000, out);
+  EXPECT_EQ(d.Deadline(), std::optional<std::uint64_t>(1000 + kEscapeTimeoutMs));
+}
+
+// The terminal's own key strings decode where the built-in tables have nothing; they never
+// override what the tables know.
+TEST(KeyDecoder, TheTerminalsOwnKeyStringsAddToTheTables) {
+  const std::vector<KeyString> own = KeyStringsOf({{"kich1", "\x1B[L"},
+                                                   {"kf5", "\x1BOt"},
+                                                   {"kcuu1", "\x1B[A"},
+                                                   {"kf13", "\x1B[Y"},
+                                                   {"kmous", "\x1B[M"}});
+  ASSERT_EQ(own.size(), 3u) << "kf13 and kmous stand for no key docview reads";
+  KeyDecoder d(true);
+  d.AddKeyStrings(own);
+  std::vector<DecodedKey> out;
+  for (unsigned char b : std::string("\x1B[Lx\x1B[A\x1B[Y")) d.Feed(b, 0, out);
+  d.Expire(10 * kSequenceTimeoutMs, out);
+  EXPECT_EQ(out, (std::vector{Ext(pk::kIns), Ch('x'), Ext(pk::kUp)}));
+  EXPECT_EQ(DecodeKeys("\x1B[L"), std::vector<DecodedKey>{}) << "not a built-in key";
+  EXPECT_EQ(KeyOfCapability("kf12"), Ext(pk::kF12));
+  EXPECT_EQ(KeyOfCapability("kf0"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dv

@@ -14,6 +14,7 @@
 
 #include "screen/pc_keys.h"
 #include "screen/platform/terminal/key_decoder.h"
+#include "screen/platform/terminal/terminal_caps.h"
 
 // Last: term.h defines a macro for every capability name.
 #include <term.h>
@@ -240,6 +241,34 @@ INSTANTIATE_TEST_SUITE_P(Entry, TerminfoKeys,
                                            "tmux-256color", "linux", "vt100", "vt220",
                                            "rxvt-unicode-256color", "putty"),
                          TerminalName);
+
+// Entries whose keys the built-in tables do not all know (ansi's Ins is Esc [ L): with the
+// entry's own strings added, as the program adds them at start, every key it names decodes.
+TEST(TerminfoKeys, TheEntrysOwnStringsMakeEveryKeyItNamesDecode) {
+  for (const char* term : {"ansi", "xterm-256color", "linux"}) {
+    TerminalCaps caps;
+    std::string error;
+    ASSERT_TRUE(LoadTerminalCaps(term, -1, caps, error)) << error;
+    const std::vector<dv::KeyString> own = KeyStringsOf(caps.keyStrings);
+    EXPECT_GE(own.size(), 6u) << term;
+    for (const dv::KeyString& k : own) {
+      KeyDecoder d(true);
+      d.AddKeyStrings(own);
+      std::vector<DecodedKey> out;
+      for (unsigned char b : k.bytes + "x") d.Feed(b, 0, out);
+      d.Expire(10 * kSequenceTimeoutMs, out);
+      EXPECT_EQ(out, (std::vector<DecodedKey>{k.key, Ch('x')})) << term << " " << Shown(k.bytes);
+    }
+  }
+  TerminalCaps ansi;
+  std::string error;
+  ASSERT_TRUE(LoadTerminalCaps("ansi", -1, ansi, error));
+  KeyDecoder d(true);
+  d.AddKeyStrings(KeyStringsOf(ansi.keyStrings));
+  std::vector<DecodedKey> out;
+  for (unsigned char b : std::string("\x1B[L")) d.Feed(b, 0, out);
+  EXPECT_EQ(out, std::vector<DecodedKey>{Ext(pk::kIns)});
+}
 
 }  // namespace
 }  // namespace dv

@@ -53,8 +53,19 @@ std::vector<std::uint8_t> MakeImage(std::string_view docText, ImageOptions optio
   return b;
 }
 
+std::vector<std::uint8_t> MakeExtendedImage(ImageOptions options) {
+  std::vector<std::uint8_t> b = MakeImage(std::string_view(kExtendedNotice, kExtendedNoticeLength), options);
+  b[kOffsetDocLength] = static_cast<std::uint8_t>(kExtendedDocLength & 0xFF);
+  b[kOffsetDocLength + 1] = static_cast<std::uint8_t>(kExtendedDocLength >> 8);
+  return b;
+}
+
 HeadlessReader::HeadlessReader(std::string_view docText, RunOptions options)
-    : HeadlessReader(MakeImage(docText, options.image), options) {}
+    : image_(options.storedAfterProgram ? MakeExtendedImage(options.image) : MakeImage(docText, options.image)) {
+  if (options.storedAfterProgram) stored_.assign(docText.begin(), docText.end());
+  platform_ = std::make_unique<HeadlessPlatform>(options.platform);
+  Start(options.arguments);
+}
 
 HeadlessReader::HeadlessReader(std::vector<std::uint8_t> image, RunOptions options)
     : image_(std::move(image)) {
@@ -72,7 +83,8 @@ void HeadlessReader::Start(const std::vector<std::string>& arguments) {
   console_ = std::make_unique<Console>(*platform_);
   std::vector<const char*> argv{"docview"};
   for (const std::string& a : arguments) argv.push_back(a.c_str());
-  viewer_ = std::make_unique<Viewer>(*console_, image_.data(), PrintActionFor(print_));
+  viewer_ = std::make_unique<Viewer>(*console_, image_.data(), ExtendedText{stored_, nullptr},
+                                     PrintActionFor(print_));
   try {
     StartConsole(*console_, static_cast<int>(argv.size()), argv.data());
     InitScreenLayer(*console_);

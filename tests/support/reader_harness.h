@@ -52,10 +52,16 @@ struct ImageOptions {
 // A 10012-byte image block holding the text (cut at 9999 bytes).
 std::vector<std::uint8_t> MakeImage(std::string_view docText, ImageOptions options = {});
 
+// The block of an extended image: the settings, and the notice that says the document is
+// stored after the program.
+std::vector<std::uint8_t> MakeExtendedImage(ImageOptions options = {});
+
 struct RunOptions {
   HeadlessConfig platform;
   std::vector<std::string> arguments;
   ImageOptions image;
+  // The document is stored after the program (an extended image) instead of in the block.
+  bool storedAfterProgram = false;
 };
 
 class HeadlessReader {
@@ -92,6 +98,7 @@ class HeadlessReader {
   void Start(const std::vector<std::string>& arguments);
   void Run(void (*step)(Viewer&));
   std::vector<std::uint8_t> image_;
+  std::vector<std::uint8_t> stored_;  // the document stored after the program, if any
   PrintSettings print_;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<Console> console_;

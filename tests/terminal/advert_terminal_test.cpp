@@ -350,6 +350,24 @@ TEST(AdvertTerminal, FollowsTheTerminalsCapabilitiesAndNoColor) {
   }
 }
 
+// On a terminal that cannot place the cursor the fades cannot be shown, so the final picture
+// comes at once, as for a file, not after the twenty seconds of fades.
+TEST(AdvertTerminal, ATerminalThatCannotPlaceTheCursorGetsTheFinalPictureAtOnce) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    SCOPED_TRACE(term);
+    PtyOptions options;  // the fades' own 1150 ms a step
+    options.term = term;
+    options.env = {"LC_ALL=C.UTF-8"};
+    PtyTerminal t(BinPath("advert"), {}, options);
+    ASSERT_TRUE(t.Started());
+    // Well below the 12.65 s of the logo's eleven steps alone.
+    EXPECT_EQ(t.WaitExit(std::chrono::milliseconds(8000)), 0);
+    EXPECT_EQ(t.Output().find('\x1b'), std::string::npos);
+    EXPECT_NE(t.Output().find("tHIS pHILE pASSED tHROUGH"), std::string::npos) << t.Output();
+    EXPECT_NE(t.Output().find(Glyphs(kLogoLines[9], true)), std::string::npos) << t.Output();
+  }
+}
+
 // A terminal smaller than the screen shows its top-left part, with nothing wrapped or scrolled.
 TEST(AdvertTerminal, ASmallTerminalShowsTheTopLeftPart) {
   PtyOptions options = Fast();

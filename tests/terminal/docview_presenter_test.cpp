@@ -77,8 +77,9 @@ TEST_F(DocviewPresenter, OnASlowLineKeysTypedWhileTheLineIsBusyAreDrawnTogether)
   }
 }
 
-// Esc: the terminal given back in a few bytes. The alternate screen is left as it is, since
-// leaving it shows the user's screen again: no erase of it, no colours for it.
+// Esc: the terminal given back in a few bytes. The alternate screen gets no last frame, since
+// leaving it shows the user's screen again: only a clear in the terminal's own colours, for a
+// terminal that ignores the switch, and no colours for it.
 TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   PtyTerminal t(program_, {}, Options());
   ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
@@ -88,7 +89,9 @@ TEST_F(DocviewPresenter, QuitCostsAFewBytes) {
   EXPECT_EQ(t.WaitExit(), 0);
   const std::string quit = t.Output().substr(before);
   EXPECT_LT(quit.size(), 64u) << quit.size();
-  EXPECT_EQ(quit.find("\x1b[2J"), std::string::npos);
+  const std::size_t clear = quit.find("\x1b[2J");
+  EXPECT_NE(clear, std::string::npos);
+  EXPECT_LT(clear, quit.find("\x1b[?1049l")) << "cleared after leaving the alternate screen";
   EXPECT_EQ(quit.find("48;5;"), std::string::npos);
   EXPECT_FALSE(t.AltScreen());
   EXPECT_TRUE(t.CursorVisible());

@@ -98,5 +98,29 @@ TEST_F(DocviewTerminal, FirstPagePageDownEndAndEsc) {
   EXPECT_TRUE(t.Cell(1, 25).bgDefault);
 }
 
+// A terminal that ignores the switch to the alternate screen (tmux's alternate-screen off,
+// xterm's titeInhibit) shows the pages on its own screen: quit leaves it blank, in its own
+// colours, with the cursor shown at the top left, as the shutdown leaves the PC's screen.
+TEST_F(DocviewTerminal, QuitLeavesATerminalWithoutAnAlternateScreenBlank) {
+  PtyOptions options;
+  options.alternateScreen = false;
+  PtyTerminal t(program_, {}, options);
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(2) == "Line 1 is bright and plain"; }))
+      << t.ScreenText();
+  t.Send("\x1b[6~");  // PgDn
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(2) == "Line 23"; })) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_EQ(t.ScreenText().find_first_not_of('\n'), std::string::npos) << t.ScreenText();
+  for (int row : {1, 12, 25})
+    for (int column : {1, 40, 80}) {
+      EXPECT_TRUE(t.Cell(column, row).bgDefault) << column << "," << row;
+      EXPECT_TRUE(t.Cell(column, row).fgDefault) << column << "," << row;
+    }
+  EXPECT_TRUE(t.CursorVisible());
+  EXPECT_EQ(t.CursorRow(), 1);
+  EXPECT_EQ(t.CursorColumn(), 1);
+}
+
 }  // namespace
 }  // namespace dv::test

@@ -1,13 +1,17 @@
 // mkdocview on the built docview: the image marker occurs once in the program, a stamped copy
 // shows the new document (as plain text and in a terminal), and a faulty document is refused.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "tools/pty_driver/pty_terminal.h"
+#include "tests/terminal/fresh_pty_settings.h"
 #include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
@@ -158,6 +162,115 @@ TEST_F(MkdocviewTerminal, ViewShowsTheDocumentAndLeavesNoReaderBehind) {
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
   EXPECT_TRUE(fs::is_empty(Path("tmp")));
+}
+
+// The pid of the one child of a process, or 0 while it has none.
+pid_t OnlyChildOf(pid_t parent) {
+  std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+  pid_t child = 0;
+  children >> child;
+  return child;
+}
+
+TEST_F(MkdocviewTerminal, ViewOfAReaderKilledFromOutsideGivesTheTerminalBack) {
+  {
+    std::ofstream doc(Path("view.txt"), std::ios::binary);
+    doc << "fKilled while shown\nsome text\n";
+  }
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR=", "TERM=xterm-256color"};
+  PtyTerminal t(BinPath("mkdocview"), {"--view", Path("view.txt")}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(1, "Killed while shown")) << t.ScreenText();
+  ASSERT_TRUE(t.AltScreen());
+  termios running{};
+  ASSERT_EQ(::tcgetattr(t.MasterFd(), &running), 0);
+  ASSERT_EQ(running.c_lflag & ICANON, 0u);  // the reader's raw line
+  const pid_t reader = OnlyChildOf(t.Pid());
+  ASSERT_GT(reader, 0);
+  ASSERT_EQ(::kill(reader, SIGKILL), 0);
+  EXPECT_EQ(t.WaitExit(), 128 + SIGKILL);
+  t.Pump(std::chrono::milliseconds(100));
+  EXPECT_FALSE(t.AltScreen());
+  EXPECT_TRUE(t.CursorVisible());
+  termios after{};
+  ASSERT_EQ(::tcgetattr(t.MasterFd(), &after), 0);
+  const termios fresh = FreshPtySettings();
+  EXPECT_EQ(after.c_lflag, fresh.c_lflag);
+  EXPECT_EQ(after.c_iflag, fresh.c_iflag);
+  EXPECT_EQ(after.c_oflag, fresh.c_oflag);
+  EXPECT_NE(t.Output().find("mkdocview: the reader was ended by signal 9"), std::string::npos) << t.Output();
+  // xterm's saved private modes are restored, not left on.
+  EXPECT_NE(t.Output().find("\x1b[?1007;1036;1039r"), std::string::npos);
+}
+
+TEST_F(MkdocviewTerminal, ViewFallsBackFromATmpdirItCannotUse) {
+  {
+    std::ofstream doc(Path("view.txt"), std::ios::binary);
+    doc << "fShown from elsewhere\ntext\n";
+  }
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR=", "TMPDIR=" + Path("missing")};
+  PtyTerminal t(BinPath("mkdocview"), {"--view", Path("view.txt")}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(1, "Shown from elsewhere")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  EXPECT_NE(t.Output().find("mkdocview: the reader could not run from " + Path("missing") +
+                            ": No such file or directory; it ran from /tmp"),
+            std::string::npos)
+      << t.Output();
+}
+
+// A folder mounted noexec, made in a mount namespace of its own (skipped where the system
+// allows none): the reader runs from the next folder, and where every folder forbids it the
+// message names them and the setting to change.
+class ViewOnNoexec : public MkdocviewTerminal {
+ protected:
+  // Runs `mkdocview --view` on the document, read through descriptor 3 (the mounts may hide
+  // its folder), after mounting a noexec file system over each folder named.
+  std::unique_ptr<PtyTerminal> Start(const std::vector<std::string>& noexec, const std::string& tmpdir) {
+    std::string script = "exec 3<\"$0\" || exit 99; ";
+    for (const std::string& folder : noexec)
+      script += "mount -t tmpfs -o noexec tmpfs " + folder + " || exit 99; ";
+    script += "exec \"$1\" --view /dev/fd/3";
+    PtyOptions options;
+    options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR=", "TMPDIR=" + tmpdir, "XDG_RUNTIME_DIR="};
+    return std::make_unique<PtyTerminal>(
+        "/usr/bin/unshare", std::vector<std::string>{"-rm", "sh", "-c", script, Path("view.txt"), BinPath("mkdocview")},
+        options);
+  }
+
+  void SetUp() override {
+    std::ofstream doc(Path("view.txt"), std::ios::binary);
+    doc << "fShown despite noexec\ntext\n";
+    fs::create_directory(Path("noexec"));
+    PtyTerminal probe("/usr/bin/unshare", {"-rm", "mount", "-t", "tmpfs", "-o", "noexec", "tmpfs", Path("noexec")});
+    if (!probe.Started() || probe.WaitExit() != 0) GTEST_SKIP() << "no mount namespace here";
+  }
+};
+
+TEST_F(ViewOnNoexec, ReaderRunsFromTheNextFolderAndSaysWhy) {
+  const std::unique_ptr<PtyTerminal> t = Start({Path("noexec")}, Path("noexec"));
+  ASSERT_TRUE(t->Started());
+  ASSERT_TRUE(t->WaitForRowText(1, "Shown despite noexec")) << t->ScreenText() << t->Output();
+  t->Send("\x1b");
+  EXPECT_EQ(t->WaitExit(), 0);
+  EXPECT_NE(t->Output().find("mkdocview: the reader could not run from " + Path("noexec") +
+                             ": Permission denied; it ran from /tmp"),
+            std::string::npos)
+      << t->Output();
+}
+
+TEST_F(ViewOnNoexec, NoFolderToRunFromIsReportedWithTheSettingToChange) {
+  const std::unique_ptr<PtyTerminal> t = Start({"/tmp", "/var/tmp"}, "/var/tmp");
+  ASSERT_TRUE(t->Started());
+  EXPECT_EQ(t->WaitExit(), 1);
+  EXPECT_NE(t->Output().find("mkdocview: the temporary reader could not run (/var/tmp: Permission "
+                             "denied, /tmp: Permission denied); set TMPDIR to a folder where programs may run (one not "
+                             "mounted noexec)"),
+            std::string::npos)
+      << t->Output();
 }
 
 TEST_F(MkdocviewTerminal, BuiltDocviewCutShortAfterItsImageIsRefused) {

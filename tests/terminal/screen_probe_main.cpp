@@ -17,6 +17,7 @@
 
 #include "screen/platform.h"
 #include "screen/platform/pc_bios.h"
+#include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/terminal_platform.h"
 
 namespace {
@@ -157,11 +158,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   int code = 0;
+  int endSignal = 0;
   try {
     code = RunProbe(*platform, options);
   } catch (const ProgramExit& e) {
     code = e.code;
+    endSignal = e.signal;
   }
   platform.reset();
-  return code;
+  return EndAsTheSignalSays(endSignal, code);
 }

@@ -28,38 +28,13 @@
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tools/pty_driver/pty_terminal.h"
-#include "tests/terminal/fresh_pty_settings.h"
+#include "tests/terminal/terminal_restored.h"
 #include "tests/terminal/stamped_docview.h"
 
 namespace dv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool SameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VINTR] == b.c_cc[VINTR];
-}
-
-// The terminal as it was before the program: main screen, cursor shown, docview's modes switched
-// off after they were last switched on, line settings as a fresh terminal has them.
-void ExpectTerminalRestored(PtyTerminal& t, bool docview) {
-  EXPECT_FALSE(t.AltScreen()) << "alternate screen left on";
-  EXPECT_TRUE(t.CursorVisible()) << "cursor left hidden";
-  if (docview) {
-    const std::string& out = t.Output();
-    for (const char* mode : {"1007", "1036", "1039"}) {
-      const std::size_t on = out.rfind(std::string("\x1B[?") + mode + "h");
-      const std::size_t off = out.rfind(std::string("\x1B[?") + mode + "l");
-      EXPECT_TRUE(on == std::string::npos || (off != std::string::npos && off > on))
-          << "mode " << mode << " left on";
-    }
-  }
-  termios now{};
-  ASSERT_EQ(::tcgetattr(t.MasterFd(), &now), 0);
-  EXPECT_TRUE(SameSettings(now, FreshPtySettings())) << "line settings not put back";
-}
 
 int ExpectedExitCode(int signo) { return signo == SIGINT ? 255 : 128 + signo; }
 

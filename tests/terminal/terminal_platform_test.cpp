@@ -18,6 +18,7 @@
 
 #include "screen/cp437.h"
 #include "screen/pc_palette.h"
+#include "screen/platform/terminal/terminal_text.h"
 #include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {
@@ -53,8 +54,13 @@ class Probe {
   explicit Probe(const std::vector<std::string>& args = {}, PtyOptions options = {})
       : term_(BinPath("screen_probe"), args, std::move(options)) {}
 
-  // Waits for the first frame.
-  bool Started() { return term_.Started() && term_.WaitForRowText(25, "keys 0:"); }
+  // Waits for the first frame, to its end: the frame goes out in parts, and row 25 may show
+  // before the rest of it (the cursor's visibility comes last) has been read.
+  bool Started() {
+    if (!term_.Started() || !term_.WaitForRowText(25, "keys 0:")) return false;
+    term_.WaitQuiet(std::chrono::milliseconds(100));
+    return true;
+  }
   // Sends the bytes of one key and waits for the probe to echo it as `echo`. Returns the echo
   // shown, so that a wrong key shows what came instead.
   std::string Key(const std::string& bytes, const std::string& echo) {
@@ -131,13 +137,32 @@ TEST(TerminalPlatform, EveryByteShowsItsCodePage437Glyph) {
   for (int row = 1; row <= 4; ++row) EXPECT_EQ(p.Term().Cell(65, row).text, " ") << row;
 }
 
+// The VT100 line-drawing set as libvterm draws it, by acsc's names (its y and z, which xterm
+// draws as the less- and greater-or-equal signs, are the slanted forms).
+std::string LineDrawingGlyph(char name) {
+  constexpr std::string_view kNames = "qxlkmjtuwvnafgyz{}~";
+  constexpr const char* kGlyphs[] = {"\u2500", "\u2502", "\u250C", "\u2510", "\u2514",
+                                     "\u2518", "\u251C", "\u2524", "\u252C", "\u2534",
+                                     "\u253C", "\u2592", "\u00B0", "\u00B1", "\u2A7D",
+                                     "\u2A7E", "\u03C0", "\u00A3", "\u00B7"};
+  const std::size_t i = kNames.find(name);
+  return i == std::string_view::npos ? std::string() : kGlyphs[i];
+}
+
+// Outside UTF-8 every byte is its ASCII stand-in, but the box lines (double ones drawn single)
+// and the symbols of the line-drawing set, which xterm's entry has.
 TEST(TerminalPlatform, AsciiStandInsOutsideUtf8) {
   Probe p({}, WithEnv("LC_ALL=C"));
   ASSERT_TRUE(p.Started());
+  int drawn = 0;
   for (int b = 0; b < 256; ++b) {
-    const char c = Cp437ToAscii(static_cast<std::uint8_t>(b));
-    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, std::string(1, c)) << "byte " << b;
+    const auto byte = static_cast<std::uint8_t>(b);
+    const std::string lines = LineDrawingGlyph(AcsCharFor(Cp437ToUnicode(byte)));
+    const std::string want = lines.empty() ? std::string(1, Cp437ToAscii(byte)) : lines;
+    drawn += lines.empty() ? 0 : 1;
+    EXPECT_EQ(p.Term().Cell(1 + b % 64, 1 + b / 64).text, want) << "byte " << b;
   }
+  EXPECT_EQ(drawn, 48) << "the 40 box lines and 8 symbols";
 }
 
 TEST(TerminalPlatform, AllAttributesIn256Colours) {
@@ -247,7 +272,7 @@ struct KeyCase {
 // What xterm-compatible terminals (xterm, tmux, screen, the Linux console, rxvt) send.
 const KeyCase kTerminalKeys[] = {
     {"a", "a", "61"},           {"Enter", "\r", "0D"},        {"Tab", "\t", "09"},
-    {"Backspace", "\x7F", "08"}, {"Ctrl-H", "\x08", "08"},    {"Ctrl-C", "\x03", "03"},
+    {"Backspace", "\x7F", "08"}, {"Ctrl-H", "\x08", "08"},
     {"F1", "\x1BOP", "003B"},   {"F2", "\x1BOQ", "003C"},     {"F3", "\x1BOR", "003D"},
     {"F4", "\x1BOS", "003E"},   {"F5", "\x1B[15~", "003F"},   {"F6", "\x1B[17~", "0040"},
     {"F7", "\x1B[18~", "0041"}, {"F8", "\x1B[19~", "0042"},   {"F9", "\x1B[20~", "0043"},
@@ -306,6 +331,17 @@ TEST(TerminalPlatform, InterruptSignalEndsAsCtrlCDoesAtOnce) {
     ExpectTerminalGivenBack(p.Term());
     EXPECT_NE(p.Term().ScreenText().find("^C"), std::string::npos) << wait;
   }
+}
+
+// Ctrl-C is no key in the queue: it ends the program at once, as Ctrl-Break did, with the keys
+// typed ahead of it still unread and a pause still running.
+TEST(TerminalPlatform, CtrlCEndsAtOnceWhateverKeysAreQueuedAhead) {
+  Probe p({"--wait=60000"});
+  ASSERT_TRUE(p.Started());
+  p.Term().Send("abc\x1b[B\x03");
+  EXPECT_EQ(p.Term().WaitExit(10s), 255);
+  ExpectTerminalGivenBack(p.Term());
+  EXPECT_NE(p.Term().ScreenText().find("^C"), std::string::npos);
 }
 
 TEST(TerminalPlatform, TerminalGivenBackAfterExitWithTextShownAfterwards) {

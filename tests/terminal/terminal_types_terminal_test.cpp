@@ -106,5 +106,105 @@ TEST_F(DocviewOnTerminalTypes, OtherTypesGetNoneOfXtermsModes) {
   }
 }
 
+// The settings that show docview without colours.
+struct MonoSetting {
+  const char* name;
+  const char* term;
+  std::vector<std::string> env;
+};
+
+const MonoSetting kMonoSettings[] = {
+    {"vt100", "vt100", {"DOCVIEW_ADAPTER=", "NO_COLOR="}},
+    {"vt220", "vt220", {"DOCVIEW_ADAPTER=", "NO_COLOR="}},
+    {"NO_COLOR=1", "xterm-256color", {"DOCVIEW_ADAPTER=", "NO_COLOR=1"}},
+    {"DOCVIEW_ADAPTER=mono", "xterm-256color", {"DOCVIEW_ADAPTER=mono", "NO_COLOR="}},
+};
+
+PtyOptions MonoOptions(const MonoSetting& m) {
+  PtyOptions o;
+  o.term = m.term;
+  o.env = m.env;
+  return o;
+}
+
+// Schemes 1, 3 and 6 have bars in 80h, blinking black on black, which a monochrome display
+// shows as nothing: without colours they are shown in reverse video, their text legible.
+TEST_F(DocviewOnTerminalTypes, WithoutColoursInvisibleBarsShowInReverse) {
+  for (const MonoSetting& m : kMonoSettings) {
+    for (const char* scheme : {"1", "3", "6"}) {
+      const std::string what = std::string(m.name) + " scheme " + scheme;
+      PtyTerminal t(program_, {scheme}, MonoOptions(m));
+      ASSERT_TRUE(Started(t)) << what << "\n" << t.ScreenText();
+      EXPECT_NE(t.RowText(1).find("A titled document"), std::string::npos) << what;
+      for (int column : {1, 40, 80}) {
+        EXPECT_TRUE(t.Cell(column, 25).reverse) << what << " column " << column;
+        EXPECT_TRUE(t.Cell(column, 1).reverse) << what << " column " << column;
+        EXPECT_FALSE(t.Cell(column, 2).reverse) << what << " column " << column;
+      }
+      t.Send("\x1b");
+      EXPECT_EQ(t.WaitExit(), 0) << what;
+    }
+  }
+}
+
+// Schemes 10 to 14 have normal and highlighted text that a monochrome display shows alike:
+// without colours the highlight stands apart.
+TEST_F(DocviewOnTerminalTypes, WithoutColoursHighlightsDifferFromNormalText) {
+  auto look = [](const CellView& c) {
+    return std::to_string(c.bold) + std::to_string(c.underline) + std::to_string(c.reverse);
+  };
+  for (const MonoSetting& m : kMonoSettings) {
+    for (const char* scheme : {"0", "10", "11", "12", "13", "14"}) {
+      const std::string what = std::string(m.name) + " scheme " + scheme;
+      PtyTerminal t(program_, {scheme}, MonoOptions(m));
+      ASSERT_TRUE(Started(t)) << what << "\n" << t.ScreenText();
+      ASSERT_EQ(t.RowTrimmed(2), "Line 1 is bright and plain") << what;
+      EXPECT_NE(look(t.Cell(11, 2)), look(t.Cell(1, 2))) << what << ": \"bright\" as plain text";
+      EXPECT_EQ(look(t.Cell(18, 2)), look(t.Cell(1, 2))) << what;
+      t.Send("\x1b");
+      EXPECT_EQ(t.WaitExit(), 0) << what;
+    }
+  }
+}
+
+// vt100 and ansi cannot hide the cursor: after every frame it waits in the bottom-right
+// corner, not wherever the last change was written.
+TEST_F(DocviewOnTerminalTypes, ACursorThatCannotBeHiddenWaitsInOneCorner) {
+  for (const char* term : {"vt100", "ansi"}) {
+    PtyTerminal t(program_, {}, Options(term));
+    ASSERT_TRUE(Started(t)) << term << "\n" << t.ScreenText();
+    t.WaitQuiet();
+    EXPECT_EQ(t.CursorRow(), 25) << term;
+    EXPECT_EQ(t.CursorColumn(), 80) << term;
+    t.Send("\x1b[B");  // Down: the body scrolls and the position changes
+    ASSERT_TRUE(t.WaitForRowText(2, "Line 2")) << term << "\n" << t.ScreenText();
+    t.WaitQuiet();
+    EXPECT_EQ(t.CursorRow(), 25) << term;
+    EXPECT_EQ(t.CursorColumn(), 80) << term;
+    t.Send("\x1b");
+    EXPECT_EQ(t.WaitExit(), 0) << term;
+  }
+}
+
+// TERM=ansi's Ins is Esc [ L, which only the entry itself names: in the Find field it switches
+// to overwrite, so the x typed at the start replaces the a.
+TEST_F(DocviewOnTerminalTypes, AnsisOwnInsKeyWorksInTheField) {
+  PtyTerminal t(program_, {}, Options("ansi"));
+  ASSERT_TRUE(Started(t)) << t.ScreenText();
+  t.Send("f");
+  ASSERT_TRUE(t.WaitFor([&] { return t.CursorRow() == 25; })) << t.ScreenText();
+  t.Send("abc");
+  ASSERT_TRUE(t.WaitForRowText(25, "abc")) << t.RowText(25);
+  t.Send("\x1b[H");  // ansi's Home
+  t.Send("\x1b[L");  // ansi's Ins
+  t.Send("x");
+  ASSERT_TRUE(t.WaitForRowText(25, "xbc")) << t.RowText(25);
+  EXPECT_EQ(t.RowText(25).find("xabc"), std::string::npos) << t.RowText(25);
+  t.Send("\x1b");
+  ASSERT_TRUE(t.WaitForText("Esc: quit"));
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::test

@@ -142,7 +142,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
   vt_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vt_, 1);
   screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_enable_altscreen(screen_, options.alternateScreen ? 1 : 0);
   vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
   vterm_output_set_callback(vt_, PtyCallbacks::Output, this);
   vterm_screen_reset(screen_, 1);
@@ -218,7 +218,12 @@ void PtyTerminal::Send(std::string_view bytes) {
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN) {
-        Pump(10ms);
+        // The terminal's input is full: its output is read meanwhile, so that the program
+        // never blocks on it, and the next part goes as soon as there is room.
+        struct pollfd p {
+          master_, POLLIN | POLLOUT, 0
+        };
+        if (::poll(&p, 1, 10) > 0 && (p.revents & POLLIN) != 0) Pump(0ms);
         continue;
       }
       return;
@@ -369,6 +374,7 @@ bool PtyTerminal::Reap(bool block) {
     exited_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status)
                                   : (WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1);
+    termSignal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return exited_;
 }

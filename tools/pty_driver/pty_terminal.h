@@ -39,6 +39,7 @@ struct PtyOptions {
   std::string stdinFile;          // when set, standard input is this file instead of the terminal
   std::string stdoutFile;         // when set, standard output is this file instead of the terminal
   int baud = 0;                   // when set, the line speed the terminal reports (9600, ...)
+  bool alternateScreen = true;    // false: the terminal ignores the switch (as titeInhibit does)
 };
 
 struct CellView {
@@ -97,6 +98,8 @@ class PtyTerminal {
   // Waits for the program to end, pumping its output: the exit code, 128 + signal, or -1.
   int WaitExit(std::chrono::milliseconds timeout = kScreenDeadline);
   bool Exited() const { return exited_; }
+  // The signal that ended the program (its default action), or 0 where it exited.
+  int TermSignal() const { return termSignal_; }
   // The program's resource use (CPU time, peak memory) as the system reported it at its end.
   const struct rusage& Usage() const { return usage_; }
 
@@ -128,6 +131,7 @@ class PtyTerminal {
   int cursorColumn_ = 0;
   bool exited_ = false;
   int exitCode_ = -1;
+  int termSignal_ = 0;
   struct rusage usage_ {};
 };
 

@@ -17,6 +17,7 @@
 
 #include "screen/cp437.h"
 #include "screen/exit_codes.h"
+#include "screen/platform/fatal_signals.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/inline/inline_signals.h"
 #include "screen/platform/pc_bios.h"
@@ -74,6 +75,7 @@ class InlinePlatform : public Platform {
   bool TryWrite(std::string_view bytes);
   void WriteFrame(std::string_view bytes);
   [[noreturn]] void Fail(int status);
+  void ArmFatalRestore();
   void TerminalSize(int& columns, int& rows) const;
 
   InlineOptions options_;
@@ -83,6 +85,7 @@ class InlinePlatform : public Platform {
   termios saved_{};
   termios running_{};
   InlineSignals signals_;
+  FatalSignalGuard fatal_;
   std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
@@ -101,6 +104,7 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
   presenter_ = PresenterFromEnvironment(fd_);
   if (tty_ && ::tcgetattr(fd_, &saved_) == 0) {
     settingsSaved_ = true;
+    ArmFatalRestore();
     running_ = saved_;
     // No echo, so typed keys do not disturb the picture; they stay queued, unread. NOFLSH keeps
     // them (and the frame on its way out) when Ctrl-C interrupts.
@@ -129,6 +133,13 @@ InlinePlatform::~InlinePlatform() {
     }
   }
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  fatal_.Disarm();
+}
+
+// A fatal signal from here on gives back the colours, the cursor and the line settings.
+void InlinePlatform::ArmFatalRestore() {
+  fatal_.Arm(fd_, presenter_ ? presenter_->LastResortStop() : std::string(), fd_,
+             settingsSaved_ ? &saved_ : nullptr);
 }
 
 void InlinePlatform::CheckSignals() {
@@ -143,13 +154,15 @@ void InlinePlatform::EndForSignal(int signo) {
     const NonBlockingWrites noWait(fd_);
     TryWrite("^C\r\n");
   }
-  throw ProgramExit{ExitCodeForSignal(signo), false};
+  throw ProgramExit{ExitCodeForSignal(signo), false, signo};
 }
 
 // Gives the terminal back while stopped, then takes it again and repaints it whole.
 void InlinePlatform::Suspend() {
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  fatal_.Disarm();
   signals_.StopSelf();
+  ArmFatalRestore();
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &running_);
   if (presenter_) presenter_->Invalidate();
   ShowFrame();
@@ -212,6 +225,7 @@ void InlinePlatform::ShowFrame() {
   if (bellPending_) presenter_->RingBell();
   bellPending_ = false;
   const std::string bytes = presenter_->Show(frame, columns, rows);
+  ArmFatalRestore();
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
@@ -248,5 +262,7 @@ std::uint8_t InlinePlatform::ReadKeyByte() {
 std::unique_ptr<Platform> CreateInlinePlatform(const InlineOptions& options) {
   return std::make_unique<InlinePlatform>(options);
 }
+
+bool InlineTerminalShowsFrames(int fd) { return PresenterFromEnvironment(fd) != nullptr; }
 
 }  // namespace dv

@@ -21,4 +21,8 @@ struct InlineOptions {
 // SIGTERM, SIGHUP and SIGQUIT with 128 + the signal number.
 std::unique_ptr<Platform> CreateInlinePlatform(const InlineOptions& options);
 
+// Whether the terminal type in TERM can show frames on fd (it is known and can place the
+// cursor). Where it cannot, the platform would only write the final picture at its end.
+bool InlineTerminalShowsFrames(int fd);
+
 }  // namespace dv

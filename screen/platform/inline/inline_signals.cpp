@@ -16,8 +16,7 @@ namespace {
 volatile std::sig_atomic_t gEndSignal = 0;
 volatile std::sig_atomic_t gStopRequested = 0;
 
-constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
-                            SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP};
+constexpr auto& kHandled = kInlineHandledSignals;
 
 extern "C" void OnSignal(int signo) {
   if (signo == SIGTSTP) {

@@ -4,8 +4,13 @@
 
 #include <csignal>
 #include <cstdint>
+#include <iterator>
 
 namespace dv {
+
+// The signals the inline platform acts on at its next wait.
+inline constexpr int kInlineHandledSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE,
+                                                SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP};
 
 // Installs the handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM
 // and SIGTSTP (no SA_RESTART, so a blocked write returns EINTR): every signal whose default
@@ -34,7 +39,7 @@ class InlineSignals {
   static std::int64_t NowNs();
 
  private:
-  struct sigaction saved_[9];
+  struct sigaction saved_[std::size(kInlineHandledSignals)];
 };
 
 }  // namespace dv

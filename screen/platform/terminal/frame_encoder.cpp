@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "screen/cp437.h"
+#include "screen/platform/terminal/terminal_text.h"
 
 namespace dv {
 
@@ -90,7 +91,20 @@ FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bo
     : caps_(std::move(caps)),
       utf8_(utf8),
       newlineReturns_(newlineReturns),
-      clearWhole_(clearWhole) {}
+      clearWhole_(clearWhole) {
+  if (!utf8_ && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
+    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+      // Only 7-bit characters: a set that sends code page bytes (ansi's) is a PC console's.
+      const auto name = static_cast<unsigned char>(caps_.acsc[i]);
+      const auto sent = static_cast<unsigned char>(caps_.acsc[i + 1]);
+      if (name < acs_.size() && sent >= 0x20 && sent < 0x7F) acs_[name] = static_cast<char>(sent);
+    }
+  }
+}
+
+bool FrameEncoder::DrawsLines() const {
+  return std::any_of(acs_.begin(), acs_.end(), [](char c) { return c != 0; });
+}
 
 void FrameEncoder::Invalidate() {
   known_ = false;
@@ -117,9 +131,28 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   style_ = 0;
   if (visible_ != 1) out += caps_.cnorm;
   visible_ = 1;
+  if (acsOn_) out += caps_.rmacs;
+  acsOn_ = false;
+  acsEnabled_ = false;  // another program may take the line-drawing set away meanwhile
   if (titlePushed_) out += caps_.titlePop;
   titlePushed_ = false;
   title_.clear();
+  return out;
+}
+
+std::string FrameEncoder::LastResortLeave() const {
+  std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  if (!caps_.csr.empty()) {
+    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
+    if (ecmaRegion) {
+      out += "\x1b[r";
+    } else if (shown_.rows > 0) {
+      out += Expand(caps_.csr, 0, shown_.rows - 1);
+    }
+  }
+  if (style_ != 0) out += StyleReset();
+  out += caps_.cnorm;
+  if (titlePushed_) out += caps_.titlePop;
   return out;
 }
 
@@ -176,6 +209,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     if (visible_ != 1) out += caps_.cnorm;
     visible_ = 1;
   } else {
+    if (frame.parkHiddenCursor && caps_.civis.empty()) MoveTo(column, row, out);
     if (visible_ != 0) out += caps_.civis;
     visible_ = 0;
   }
@@ -504,7 +538,8 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
       bool fits = true;
       for (int i = cursorColumn_; i < c && fits; ++i) {
         const TermCell& g = frame.At(i, row);
-        fits = penKnown_ && g == TermCell{g.glyph, pen_};
+        // Glyphs of the line-drawing set and the cells after them are not rewritten that way.
+        fits = penKnown_ && g == TermCell{g.glyph, pen_} && !acsOn_ && (utf8_ || g.glyph < 0x80);
         AppendUtf8(gap, g.glyph);
       }
       // A gap no longer than the shortest move there is needs no search for the move.
@@ -525,11 +560,31 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
 }
 
 void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {
+  // Outside UTF-8, box lines go through the terminal's line-drawing set where it has one.
+  const char name = utf8_ || glyph < 0x80 ? 0 : AcsCharFor(glyph);
+  const char sent = name > 0 ? acs_[static_cast<std::size_t>(name)] : 0;
+  if (sent != 0) {
+    if (!acsOn_) {
+      if (!acsEnabled_) out += caps_.enacs;
+      acsEnabled_ = true;
+      out += caps_.smacs;
+      acsOn_ = true;
+    }
+    out.push_back(sent);
+    return;
+  }
+  if (acsOn_) {
+    out += caps_.rmacs;
+    acsOn_ = false;
+  }
   if (glyph < 0x20 || glyph == 0x7F || (glyph >= 0x80 && glyph < 0xA0)) glyph = U'?';
   if (utf8_) {
     AppendUtf8(out, glyph);
   } else {
-    out.push_back(glyph < 0x7F ? static_cast<char>(glyph) : '?');
+    // A line glyph the terminal's set lacks takes its ASCII stand-in.
+    const auto byte = glyph < 0x7F ? std::nullopt : UnicodeToCp437(glyph);
+    const char c = glyph < 0x7F ? static_cast<char>(glyph) : byte ? Cp437ToAscii(*byte) : '?';
+    out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
   }
 }
 
@@ -634,6 +689,8 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     out += "\x1b[" + params + "m";
   } else {
     if (fresh) out += caps_.sgr0;
+    // xterm's and the VT100's sgr0 also leave the line-drawing set.
+    if (fresh && acsOn_ && caps_.sgr0.find(caps_.rmacs) != std::string::npos) acsOn_ = false;
     if (on(want.bold, pen_.bold)) out += caps_.bold;
     if (on(want.underline, pen_.underline)) out += caps_.smul;
     if (on(want.blink, pen_.blink)) out += caps_.blink;

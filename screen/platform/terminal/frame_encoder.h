@@ -3,6 +3,7 @@
 // to a new frame. It does no I/O; the platforms write what it gives.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,9 @@ struct TermFrame {
   int cursorColumn = 0;
   int cursorRow = 0;
   bool cursorVisible = false;
+  // A hidden cursor on a terminal that cannot hide it (no civis) waits at the cursor's cell
+  // rather than wherever the last write left it.
+  bool parkHiddenCursor = false;
   int cursorStyle = 0;  // DECSCUSR number where the terminal has it; 0 its own default
   // Terminal rows of a body that may move as a whole (a scroll); scrollTop < 0 for none.
   int scrollTop = -1;
@@ -63,8 +67,15 @@ class FrameEncoder {
   // follows restores the colours itself. presentRows: the terminal's height now, where it is
   // known (it may differ from the last frame's).
   std::string Leave(bool resetPen = true, int presentRows = 0);
+  // What Leave would send from any state the terminal may be in, changing nothing here: for a
+  // program that must give the terminal back from a signal handler, perhaps in the middle of a
+  // frame. The pen, the region and the cursor's visibility are reset whatever the model says.
+  std::string LastResortLeave() const;
 
   const TerminalCaps& Caps() const { return caps_; }
+  // Whether box lines are drawn through the terminal's line-drawing set (outside UTF-8, where
+  // the terminal has one).
+  bool DrawsLines() const;
   const TermFrame& Shown() const { return shown_; }
 
  private:
@@ -126,6 +137,9 @@ class FrameEncoder {
   int style_ = 0;
   std::string title_;
   bool titlePushed_ = false;
+  std::array<char, 128> acs_{};  // by VT100 line-drawing name: the character to send; 0 none
+  bool acsOn_ = false;           // the terminal is in its line-drawing set
+  bool acsEnabled_ = false;      // enacs has been sent
 };
 
 }  // namespace dv

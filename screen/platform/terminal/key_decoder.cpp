@@ -255,13 +255,57 @@ void EmitSs3(std::string_view params, std::uint8_t final, bool alt,
   if (const FinalEntry* e = FindFinal(kSs3Finals, final)) EmitFinal(*e, n[0], alt, out);
 }
 
+// terminfo's names of the keys docview reads, for the key strings of the running terminal. The
+// keypad's corners are left out: in the application keypad's form they type their digits.
+struct CapabilityKey {
+  std::string_view name;
+  std::uint8_t scan;
+};
+
+constexpr std::array kCapabilityKeys = {
+    CapabilityKey{"kcuu1", pk::kUp},    CapabilityKey{"kcud1", pk::kDown},
+    CapabilityKey{"kcub1", pk::kLeft},  CapabilityKey{"kcuf1", pk::kRight},
+    CapabilityKey{"khome", pk::kHome},  CapabilityKey{"kend", pk::kEnd},
+    CapabilityKey{"kich1", pk::kIns},   CapabilityKey{"kdch1", pk::kDel},
+    CapabilityKey{"kpp", pk::kPgUp},    CapabilityKey{"knp", pk::kPgDn},
+    CapabilityKey{"kcbt", pk::kShiftTab}, CapabilityKey{"kri", pk::kUp},
+    CapabilityKey{"kind", pk::kDown},
+};
+
 }  // namespace
 
-KeyDecoder::KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs)
-    : utf8_(utf8), timeoutMs_(escapeTimeoutMs) {}
+std::optional<DecodedKey> KeyOfCapability(const std::string& name) {
+  for (const CapabilityKey& k : kCapabilityKeys)
+    if (k.name == name) return DecodedKey{Kind::Extended, k.scan};
+  // kf1..kf12; the higher numbers mean different keys on different terminals.
+  if (name.size() >= 3 && name.size() <= 4 && name.compare(0, 2, "kf") == 0 &&
+      AllDigits(std::string_view(name).substr(2))) {
+    const int n = std::stoi(name.substr(2));
+    if (n >= 1 && n <= 12) return DecodedKey{Kind::Extended, FunctionKey(n).plain};
+  }
+  return std::nullopt;
+}
+
+std::vector<KeyString> KeyStringsOf(const std::vector<std::pair<std::string, std::string>>& caps) {
+  std::vector<KeyString> keys;
+  for (const auto& [name, bytes] : caps)
+    if (const auto key = KeyOfCapability(name)) keys.push_back({bytes, *key});
+  return keys;
+}
+
+KeyDecoder::KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs, std::uint64_t sequenceTimeoutMs)
+    : utf8_(utf8), timeoutMs_(escapeTimeoutMs), sequenceTimeoutMs_(sequenceTimeoutMs) {}
+
+void KeyDecoder::AddKeyStrings(const std::vector<KeyString>& keys) {
+  own_.insert(own_.end(), keys.begin(), keys.end());
+}
+
+std::uint64_t KeyDecoder::WaitMs() const {
+  return state_ == State::Escape ? timeoutMs_ : sequenceTimeoutMs_;
+}
 
 void KeyDecoder::Feed(std::uint8_t byte, std::uint64_t nowMs, std::vector<DecodedKey>& out) {
-  if (state_ != State::Ground && nowMs - lastByteMs_ >= timeoutMs_) GiveUp(out);
+  if (state_ != State::Ground && nowMs - lastByteMs_ >= WaitMs()) GiveUp(out);
   lastByteMs_ = nowMs;
   switch (state_) {
     case State::Ground:
@@ -282,12 +326,12 @@ void KeyDecoder::Feed(std::uint8_t byte, std::uint64_t nowMs, std::vector<Decode
 }
 
 void KeyDecoder::Expire(std::uint64_t nowMs, std::vector<DecodedKey>& out) {
-  if (state_ != State::Ground && nowMs - lastByteMs_ >= timeoutMs_) GiveUp(out);
+  if (state_ != State::Ground && nowMs - lastByteMs_ >= WaitMs()) GiveUp(out);
 }
 
 std::optional<std::uint64_t> KeyDecoder::Deadline() const {
   if (state_ == State::Ground) return std::nullopt;
-  return lastByteMs_ + timeoutMs_;
+  return lastByteMs_ + WaitMs();
 }
 
 void KeyDecoder::Ground(std::uint8_t byte, std::vector<DecodedKey>& out) {
@@ -404,9 +448,12 @@ void KeyDecoder::InSequence(std::uint8_t byte, std::vector<DecodedKey>& out) {
     }
     state_ = State::Ground;
     const std::size_t i = kLinuxFunctionFinals.find(static_cast<char>(byte));
-    if (i != std::string_view::npos)
+    if (i != std::string_view::npos) {
       out.push_back({Kind::Extended, WithModifier(FunctionKey(static_cast<int>(i) + 1), 1,
                                                   altPrefix_)});
+    } else {
+      EmitOwn("\x1b[[" + std::string(1, static_cast<char>(byte)), out);
+    }
     altPrefix_ = false;
     return;
   }
@@ -440,17 +487,31 @@ void KeyDecoder::EndSequence(std::uint8_t final, std::vector<DecodedKey>& out) {
   const bool alt = altPrefix_;
   state_ = State::Ground;
   altPrefix_ = false;
+  const std::size_t before = out.size();
   if (was == State::Csi) {
     EmitCsi(params_, final, alt, out);
   } else {
     EmitSs3(params_, final, alt, out);
   }
+  if (out.size() == before)
+    EmitOwn((was == State::Csi ? "\x1b[" : "\x1bO") + params_ + static_cast<char>(final), out);
   params_.clear();
 }
 
+void KeyDecoder::EmitOwn(const std::string& sequence, std::vector<DecodedKey>& out) const {
+  for (const KeyString& k : own_) {
+    if (k.bytes == sequence) {
+      out.push_back(k.key);
+      return;
+    }
+  }
+}
+
 void KeyDecoder::GiveUp(std::vector<DecodedKey>& out) {
-  // Esc alone is the Esc key; Esc [ and Esc O alone were Alt-[ and Alt-O.
-  if (altPrefix_) out.push_back({Kind::Char, kEsc});
+  // Esc alone is the Esc key; Esc [ and Esc O alone were Alt-[ and Alt-O. A sequence cut off
+  // after its parameters began is dropped whole, with the Esc of an Alt before it.
+  const bool cutOff = (state_ == State::Csi || state_ == State::Ss3) && !params_.empty();
+  if (altPrefix_ && !cutOff && state_ != State::CsiBracket) out.push_back({Kind::Char, kEsc});
   altPrefix_ = false;
   if (state_ == State::Escape) {
     out.push_back({Kind::Char, kEsc});

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dv {
@@ -19,16 +20,35 @@ struct DecodedKey {
   bool operator==(const DecodedKey&) const = default;
 };
 
-// A partial sequence (an Esc, or the start of a CSI or SS3 sequence) is given up when its next
-// byte has not come within this time: a lone Esc is the Esc key.
+// A lone Esc is the Esc key when no byte has followed it within this time.
 constexpr std::uint64_t kEscapeTimeoutMs = 50;
+// Once a sequence has begun (Esc [, Esc O, or a UTF-8 character's first byte) its next byte is
+// waited for this long: a slow line may split a key anywhere. A sequence cut off by this wait is
+// dropped whole; Esc [ or Esc O with nothing after it were Alt-[ and Alt-O.
+constexpr std::uint64_t kSequenceTimeoutMs = 1000;
+
+// A key string of the terminal's own (terminfo's k* capabilities) and the key it stands for.
+struct KeyString {
+  std::string bytes;
+  DecodedKey key;
+};
+
+// The PC key a terminfo key capability names (kcuu1, kich1, kf5, ...); nothing for the others.
+std::optional<DecodedKey> KeyOfCapability(const std::string& name);
+// The key strings among terminfo's (name, bytes) pairs that stand for keys docview reads.
+std::vector<KeyString> KeyStringsOf(const std::vector<std::pair<std::string, std::string>>& caps);
 
 class KeyDecoder {
  public:
   // utf8: the terminal sends UTF-8; multi-byte characters are turned into their code page 437
   // byte (characters the code page lacks are dropped). Otherwise a byte from 80h up is a key
   // with the eighth bit for Alt (8-bit meta), and every other byte is a character.
-  explicit KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs = kEscapeTimeoutMs);
+  explicit KeyDecoder(bool utf8, std::uint64_t escapeTimeoutMs = kEscapeTimeoutMs,
+                      std::uint64_t sequenceTimeoutMs = kSequenceTimeoutMs);
+
+  // Adds the terminal's own key strings: a CSI or SS3 sequence that the built-in tables do not
+  // know is looked up among them.
+  void AddKeyStrings(const std::vector<KeyString>& keys);
 
   // Feeds one byte that arrived at nowMs. A partial sequence whose wait ran out before the byte
   // came is resolved first, so an Esc and a late letter stay two keys.
@@ -48,9 +68,15 @@ class KeyDecoder {
   bool StartUtf8(std::uint8_t lead);
   void InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out);
   void GiveUp(std::vector<DecodedKey>& out);
+  // The key of the terminal's own string that the sequence is, if any.
+  void EmitOwn(const std::string& sequence, std::vector<DecodedKey>& out) const;
+  // How long the present state waits for its next byte.
+  std::uint64_t WaitMs() const;
 
   bool utf8_;
   std::uint64_t timeoutMs_;
+  std::uint64_t sequenceTimeoutMs_;
+  std::vector<KeyString> own_;  // the terminal's key strings
   State state_ = State::Ground;
   std::string params_;      // parameter and intermediate bytes of the CSI or SS3 sequence so far
   bool altPrefix_ = false;  // an Esc came before the Esc that began this sequence

@@ -21,6 +21,16 @@ constexpr const char* kRestoreModes = "\x1b[?1007;1036;1039r";
 
 constexpr int kMinRows = kScreenRows - 1;
 
+// The attribute the reader's body rows (2..24) show most: its normal text.
+std::uint8_t CommonestBodyAttribute(const Frame& frame) {
+  std::array<std::uint16_t, 256> counts{};
+  for (int r = 2; r < kScreenRows; ++r) {
+    const ScreenCell* cell = &frame.screen.At(1, r);
+    for (int c = 0; c < kScreenColumns; ++c) ++counts[cell[c].attr];
+  }
+  return static_cast<std::uint8_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
 }  // namespace
 
 ColourDepth DepthOf(const TerminalCaps& caps) {
@@ -35,6 +45,17 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono) {
   if (start <= 1) return kBlinkingBlock;
   if (start >= height - 3 || end - start <= 2) return kBlinkingUnderline;
   return kSteadyBlock;
+}
+
+bool IsShutDownScreen(const Frame& frame) {
+  if (!frame.cursorVisible || frame.cursorColumn != 1 || frame.cursorRow != 1) return false;
+  const std::uint8_t attr = frame.screen.At(1, 1).attr;
+  for (int r = 1; r <= kScreenRows; ++r)
+    for (int c = 1; c <= kScreenColumns; ++c) {
+      const ScreenCell cell = frame.screen.At(c, r);
+      if ((cell.ch != ' ' && cell.ch != 0) || cell.attr != attr) return false;
+    }
+  return true;
 }
 
 bool TooSmallForScreen(int columns, int rows) { return columns < kScreenColumns || rows < kMinRows; }
@@ -80,24 +101,44 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
   std::array<bool, 256> hidden{};
   std::array<bool, 256> lookKnown{};
+  // Without colours the reader's screen is kept legible where the monochrome display would not
+  // be: a bar (rows 1 and 25) in an invisible attribute shows in reverse video, and text in an
+  // attribute that looks like the body's normal text but is another (a highlight, a link's
+  // digit) is told apart by underline.
+  const bool legible = options.alternateScreen && (frame.mono || shown == ColourDepth::None);
+  const std::uint8_t normal = legible ? CommonestBodyAttribute(frame) : 0;
+  const CellLook normalLook = LookOf(normal, frame.mono, frame.brightBackground, shown);
+  CellLook barReverse;
+  barReverse.reverse = true;
   const int shownColumns = std::min(kScreenColumns, f.columns - left);
   for (int r = firstRow; r <= kScreenRows; ++r) {
     const int tr = top + r - firstRow;
     if (tr >= f.rows) break;
     const ScreenCell* from = &frame.screen.At(1, r);  // a screen row's cells lie side by side
     TermCell* to = &f.At(left, tr);
+    const bool bar = legible && (r == 1 || r == kScreenRows);
     for (int c = 0; c < shownColumns; ++c) {
       const ScreenCell cell = from[c];
       if (!lookKnown[cell.attr]) {
         CellLook look = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
+        if (legible && cell.attr != normal && !look.blank && look == normalLook)
+          look.underline = !look.underline;
         hidden[cell.attr] = look.blank;
         look.blank = false;
         looks[cell.attr] = look;
         lookKnown[cell.attr] = true;
       }
       if (!glyphKnown[cell.ch]) {
-        glyphs[cell.ch] = CellGlyph(cell.ch, options.utf8);
+        const char32_t unicode = Cp437ToUnicode(cell.ch);
+        glyphs[cell.ch] = !options.utf8 && options.lineDrawing && AcsCharFor(unicode) != 0
+                              ? unicode
+                              : CellGlyph(cell.ch, options.utf8);
         glyphKnown[cell.ch] = true;
+      }
+      if (bar && hidden[cell.attr]) {
+        to[c].look = barReverse;
+        to[c].glyph = glyphs[cell.ch];
+        continue;
       }
       to[c].look = looks[cell.attr];
       to[c].glyph = hidden[cell.attr] ? U' ' : glyphs[cell.ch];
@@ -107,6 +148,12 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   f.cursorColumn = std::clamp(left + frame.cursorColumn - 1, 0, f.columns - 1);
   f.cursorRow = std::clamp(top + frame.cursorRow - firstRow, 0, f.rows - 1);
   f.cursorStyle = CursorStyleFor(frame.cursorStart, frame.cursorEnd, frame.mono);
+  if (options.alternateScreen && !f.cursorVisible) {
+    // Where the cursor cannot be hidden it waits in the bottom-right corner, out of the text.
+    f.parkHiddenCursor = true;
+    f.cursorColumn = f.columns - 1;
+    f.cursorRow = f.rows - 1;
+  }
   if (options.alternateScreen) {
     f.scrollTop = top + 2 - firstRow;
     f.scrollBottom = top + kScreenRows - 1 - firstRow;
@@ -127,7 +174,9 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
     : encoder_(std::move(caps), options.utf8, options.newlineReturns, options.alternateScreen),
       options_(options),
-      depth_(DepthOf(encoder_.Caps())) {}
+      depth_(DepthOf(encoder_.Caps())) {
+  options_.lineDrawing = !options_.utf8 && encoder_.DrawsLines();
+}
 
 std::string Presenter::Start() {
   std::string out;
@@ -148,7 +197,10 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   rows_ = rows;
   if (last && LeavesAlternateScreen()) {
     // Leaving the alternate screen brings the user's screen back at once: the last frame would
-    // never be seen.
+    // never be seen. Only the shutdown's blank screen is sent, as a clear in the terminal's own
+    // colours with the cursor at the top left, for a terminal that ignores the switch (tmux's
+    // alternate-screen off, xterm's titeInhibit) and would otherwise keep the last page.
+    if (IsShutDownScreen(frame)) out = (Caps().ecmaSgr ? "\x1b[m" : Caps().sgr0) + Caps().clear;
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
   } else {
@@ -179,6 +231,16 @@ std::string Presenter::Stop() {
   }
   started_ = false;
   encoder_.Invalidate();
+  return out;
+}
+
+std::string Presenter::LastResortStop() const {
+  std::string out = "\x18";  // CAN: a control sequence cut short ends here
+  out += encoder_.LastResortLeave();
+  if (options_.alternateScreen) {
+    out += Caps().rmcup;
+    if (Caps().xtermModes) out += kRestoreModes;
+  }
   return out;
 }
 

@@ -19,6 +19,9 @@ struct PresenterOptions {
   bool newlineReturns = false;  // the output settings turn LF into CR LF
   bool utf8 = true;
   bool monoOnly = false;  // refuse colours (NO_COLOR or the mono adapter)
+  // Set by the presenter: outside UTF-8 the box lines keep their glyphs, for the terminal's
+  // line-drawing set.
+  bool lineDrawing = false;
 };
 
 // How the terminal's colours show the PC's: exact RGB, palette entries or none.
@@ -32,6 +35,10 @@ int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 // frame of the last layout, whose storage it keeps where the size stays.
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
                   int columns, int rows, TermFrame& into);
+
+// Whether the frame is the picture docview ends on: every cell blank in one attribute, the
+// cursor shown at the top left.
+bool IsShutDownScreen(const Frame& frame);
 
 // The notice shown on a terminal too small for the screen.
 TermFrame TooSmallNotice(int columns, int rows);
@@ -56,6 +63,10 @@ class Presenter {
   void Invalidate() { encoder_.Invalidate(); }
   // Gives the terminal back: pen, region, cursor and modes as they were, alternate screen left.
   std::string Stop();
+  // What gives the terminal back from whatever state it is in, even in the middle of a frame
+  // (a cancel first ends a sequence cut short), without changing the presenter: for a signal
+  // handler, which can only write bytes prepared before.
+  std::string LastResortStop() const;
 
  private:
   // Whether Stop leaves an alternate screen, which shows the user's screen again.

@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 
 #include "screen/platform/signal_exit.h"
@@ -16,26 +15,9 @@ namespace dv {
 
 namespace {
 
-struct WatchedSignal {
-  int signo;
-  unsigned bit;
-};
+constexpr auto& kWatched = kWatchedSignals;
 
-constexpr std::array<WatchedSignal, 11> kWatched = {{
-    {SIGINT, kSignalInterrupt},
-    {SIGTERM, kSignalTerminate},
-    {SIGHUP, kSignalHangUp},
-    {SIGWINCH, kSignalResize},
-    {SIGTSTP, kSignalStop},
-    {SIGCONT, kSignalContinue},
-    {SIGQUIT, kSignalEnd},
-    {SIGPIPE, kSignalEnd},
-    {SIGUSR1, kSignalEnd},
-    {SIGUSR2, kSignalEnd},
-    {SIGALRM, kSignalEnd},
-}};
-
-volatile std::sig_atomic_t gPending[kWatched.size()] = {};
+volatile std::sig_atomic_t gPending[std::size(kWatched)] = {};
 volatile std::sig_atomic_t gEndSignal = 0;
 // Moved by the handler after it wrote its wake-up byte: Take drains the pipe only when it has
 // moved, so that a poll with nothing pending costs no read. The handler runs with the watched
@@ -46,7 +28,7 @@ int gWakeWrite = -1;
 
 void OnSignal(int signo) {
   const int savedErrno = errno;
-  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
     if (kWatched[i].signo != signo) continue;
     gPending[i] = 1;
     if (kWatched[i].bit == kSignalEnd && gEndSignal == 0) gEndSignal = signo;
@@ -76,11 +58,11 @@ SignalWatch::SignalWatch() {
   for (auto& p : gPending) p = 0;
   gEndSignal = 0;
   gWakeCount = 0;
-  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sa.sa_mask = WatchedSet();
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;  // a child's end wakes the wait, its stop does not
     ::sigaction(kWatched[i].signo, &sa, &previous_[i]);
   }
   installed_ = true;
@@ -88,7 +70,7 @@ SignalWatch::SignalWatch() {
 
 SignalWatch::~SignalWatch() {
   if (!installed_) return;
-  for (std::size_t i = 0; i < kWatched.size(); ++i)
+  for (std::size_t i = 0; i < std::size(kWatched); ++i)
     ::sigaction(kWatched[i].signo, &previous_[i], nullptr);
   ::close(gWakeRead);
   ::close(gWakeWrite);
@@ -118,7 +100,7 @@ unsigned SignalWatch::Take() {
     drainedCount_ = count;
   }
   unsigned bits = 0;
-  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
     if (gPending[i]) {
       gPending[i] = 0;
       bits |= kWatched[i].bit;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <csignal>
+#include <iterator>
 
 #include "screen/platform/signal_exit.h"
 
@@ -20,6 +21,20 @@ enum SignalBits : unsigned {
   kSignalStop = 1u << 4,       // SIGTSTP: suspend as Ctrl-Z does
   kSignalContinue = 1u << 5,   // SIGCONT: the terminal may need a repaint
   kSignalEnd = 1u << 6,        // SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM: end at once
+  kSignalChild = 1u << 7,      // SIGCHLD: a printer command may have ended
+};
+
+struct WatchedSignal {
+  int signo;
+  unsigned bit;
+};
+
+// The signals the platform acts on at its next wait.
+inline constexpr WatchedSignal kWatchedSignals[] = {
+    {SIGINT, kSignalInterrupt}, {SIGTERM, kSignalTerminate}, {SIGHUP, kSignalHangUp},
+    {SIGWINCH, kSignalResize},  {SIGTSTP, kSignalStop},      {SIGCONT, kSignalContinue},
+    {SIGQUIT, kSignalEnd},      {SIGPIPE, kSignalEnd},       {SIGUSR1, kSignalEnd},
+    {SIGUSR2, kSignalEnd},      {SIGALRM, kSignalEnd},       {SIGCHLD, kSignalChild},
 };
 
 // Installs the handlers for its lifetime; there is one per process.
@@ -49,7 +64,7 @@ class SignalWatch {
  private:
   bool installed_ = false;
   std::sig_atomic_t drainedCount_ = 0;  // the handlers' wake count when the pipe was last drained
-  struct sigaction previous_[11] = {};
+  struct sigaction previous_[std::size(kWatchedSignals)] = {};
 };
 
 }  // namespace dv

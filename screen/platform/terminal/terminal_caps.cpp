@@ -202,6 +202,10 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.bel = str("bel");
   caps.ss = str("Ss");
   caps.se = str("Se");
+  caps.acsc = str("acsc");
+  caps.smacs = str("smacs");
+  caps.rmacs = str("rmacs");
+  caps.enacs = str("enacs");
   caps.tsl = str("tsl");
   caps.fsl = str("fsl");
   // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,
@@ -217,6 +221,11 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
     caps.titlePop = "\x1b[23;2t";
   }
   caps.xtermModes = xtermKind;
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] != 'k') continue;
+    std::string bytes = str(strnames[i]);
+    if (!bytes.empty()) caps.keyStrings.emplace_back(strnames[i], std::move(bytes));
+  }
   caps.bce = flag("bce") > 0;
   caps.autoMargin = flag("am") > 0;
   caps.lateWrap = flag("xenl") > 0;

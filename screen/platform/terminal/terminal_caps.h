@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace dv {
 
@@ -14,10 +16,15 @@ struct TerminalCaps {
   std::string smcup, rmcup, civis, cnorm;
   std::string sgr0, bold, smul, rev, blink, setaf, setab;
   std::string bel, ss, se, tsl, fsl;
+  // The line-drawing set: acsc's pairs (VT100 name, character to send), its switches on and
+  // off, and what enables it first.
+  std::string acsc, smacs, rmacs, enacs;
   // Saving and restoring the window title around the program's own (xterm's title stack).
   std::string titlePush, titlePop;
   // xterm's private modes for the mouse wheel and the Alt key (1007, 1036, 1039) are known.
   bool xtermModes = false;
+  // The key strings the terminal sends (terminfo's standard k* capabilities): name and bytes.
+  std::vector<std::pair<std::string, std::string>> keyStrings;
   bool bce = false;
   bool autoMargin = false;  // am: writing the last column wraps
   bool lateWrap = false;    // xenl: the wrap waits for the next character

@@ -8,7 +8,20 @@
 #include <chrono>
 #include <vector>
 
+#include "screen/pc_keys.h"
+
 namespace dv {
+
+namespace {
+
+// A tty hands out at most about 4 KiB a read. Reads go on while they bring a good part of
+// that (a paste), up to this many in one wait, so that a paste is read as fast as it comes
+// without the wait becoming a loop that never returns to the program.
+constexpr std::size_t kReadBytes = 4096;
+constexpr ssize_t kPasteReadBytes = 512;
+constexpr int kReadsPerWait = 16;
+
+}  // namespace
 
 std::uint64_t NowMs() {
   using namespace std::chrono;
@@ -18,20 +31,22 @@ std::uint64_t NowMs() {
 
 TerminalInput::TerminalInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
 
-std::uint8_t TerminalInput::Pop() {
-  const std::uint8_t b = queue_.front();
-  queue_.pop_front();
-  return b;
+void TerminalInput::Note(const KeyQueue::Added& added, Wake& wake) {
+  wake.dropped += added.dropped;
+  wake.escOverPaste = wake.escOverPaste || added.escOvertook;
 }
 
 void TerminalInput::Queue(const DecodedKey& key, Wake& wake) {
   switch (key.kind) {
     case DecodedKey::Kind::Char:
-      queue_.push_back(key.code);
+      if (key.code == pc_key::kCtrlC) {
+        wake.interrupt = true;
+      } else {
+        Note(queue_.AddChar(key.code), wake);
+      }
       break;
     case DecodedKey::Kind::Extended:
-      queue_.push_back(0);
-      queue_.push_back(key.code);
+      Note(queue_.AddExtended(key.code), wake);
       break;
     case DecodedKey::Kind::Suspend:
       ++wake.suspends;
@@ -40,7 +55,8 @@ void TerminalInput::Queue(const DecodedKey& key, Wake& wake) {
 }
 
 // One poll and one read: decodes what came and resolves a partial sequence whose time is up.
-void TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
+// True when the read was large enough that more may be waiting.
+bool TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
   std::uint64_t now = NowMs();
   int wait = timeoutMs;
   if (const auto deadline = decoder_.Deadline()) {
@@ -51,9 +67,11 @@ void TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
   const int ready = ::poll(fds, wakeFd >= 0 ? 2 : 1, wait);
   now = NowMs();
   std::vector<DecodedKey> keys;
+  bool full = false;
   if (ready > 0 && fds[0].revents != 0) {
-    std::uint8_t buffer[256];
+    std::uint8_t buffer[kReadBytes];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    full = n >= kPasteReadBytes;
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i], now, keys);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -62,14 +80,17 @@ void TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
   }
   decoder_.Expire(now, keys);
   for (const DecodedKey& k : keys) Queue(k, wake);
+  return full;
 }
 
 TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
   Wake wake;
-  ReadOnce(timeoutMs, wakeFd, wake);
+  bool more = ReadOnce(timeoutMs, wakeFd, wake);
+  for (int i = 1; more && i < kReadsPerWait && !wake.terminalGone && !wake.interrupt; ++i)
+    more = ReadOnce(0, -1, wake);
   // A partial sequence is finished before returning, while the arrival times of its bytes can
   // still be told; bytes left in the kernel until a later call would all seem late.
-  while (!wake.terminalGone && decoder_.Deadline()) ReadOnce(-1, -1, wake);
+  while (!wake.terminalGone && !wake.interrupt && decoder_.Deadline()) ReadOnce(-1, -1, wake);
   return wake;
 }
 

@@ -1,11 +1,13 @@
 // The keyboard side of the terminal platform: raw bytes read from the tty as they arrive,
-// decoded into whole PC keys and queued, so the program only ever sees whole keys.
+// decoded into whole PC keys and queued, so the program only ever sees whole keys. Ctrl-C is not
+// queued: it is reported at once, whatever keys are ahead of it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <cstddef>
 
 #include "screen/platform/terminal/key_decoder.h"
+#include "screen/platform/terminal/key_queue.h"
 
 namespace dv {
 
@@ -20,24 +22,32 @@ class TerminalInput {
   struct Wake {
     int suspends = 0;       // Ctrl-Z presses (their place among the keys does not matter)
     bool terminalGone = false;
+    bool interrupt = false;   // Ctrl-C came: the program ends at once, as after Ctrl-Break
+    std::size_t dropped = 0;  // keys dropped: the type-ahead was full, or an Esc overtook them
+    bool escOverPaste = false;  // an Esc overtook a paste and is the next key
   };
 
   // Waits up to timeoutMs (negative: without limit) for bytes from the terminal or a wake-up on
   // wakeFd, then decodes what came. A partial key sequence is waited for to its end (at most
-  // the Esc timeout), so a return never leaves half a key behind.
+  // the Esc timeout), so a return never leaves half a key behind. What the terminal holds is read
+  // on (up to a bound) while keys are still queued, so that a Ctrl-C or an Esc behind a paste
+  // is found at once.
   Wake Wait(int timeoutMs, int wakeFd);
 
-  bool Empty() const { return queue_.empty(); }
-  std::uint8_t Pop();
-  void Push(std::uint8_t byte) { queue_.push_back(byte); }
+  // The terminal's own key strings, for the keys the decoder's tables do not know.
+  void AddKeyStrings(const std::vector<KeyString>& keys) { decoder_.AddKeyStrings(keys); }
+
+  bool Empty() const { return queue_.Empty(); }
+  std::uint8_t Pop() { return queue_.Pop(); }
 
  private:
-  void ReadOnce(int timeoutMs, int wakeFd, Wake& wake);
+  bool ReadOnce(int timeoutMs, int wakeFd, Wake& wake);
   void Queue(const DecodedKey& key, Wake& wake);
+  static void Note(const KeyQueue::Added& added, Wake& wake);
 
   int fd_;
   KeyDecoder decoder_;
-  std::deque<std::uint8_t> queue_;  // whole keys only: an extended key's 0 and scan code together
+  KeyQueue queue_;
 };
 
 }  // namespace dv

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "screen/pc_keys.h"
+#include "screen/platform/fatal_signals.h"
 #include "screen/platform/file_streams.h"
 #include "screen/platform/pc_bios.h"
 #include "screen/platform/signal_exit.h"
@@ -37,6 +38,11 @@ constexpr std::uint64_t kPollFrameMs = 30;
 constexpr int kFrameWriteMs = 10000;
 constexpr int kCloseWriteMs = 1000;
 constexpr int kExitTerminalGone = 1;
+// While keys are queued the terminal's input is still read this often, so that a Ctrl-C or an
+// Esc behind them is found at once.
+constexpr std::uint64_t kInputCheckMs = 10;
+// Keys dropped from a full type-ahead ring the bell at most this often.
+constexpr std::uint64_t kDropBellMs = 500;
 // How long a terminal found closed waits for the hang-up signal that tells the exit code.
 constexpr int kHangUpGraceMs = 200;
 constexpr int kExitHangUp = 128 + SIGHUP;
@@ -85,10 +91,14 @@ long BaudOf(const termios& t) {
   return 0;
 }
 
-// Keys byte by byte, no echo, no signals from keys, output untouched.
+// Keys byte by byte, no echo, no signals from keys, output untouched. A break on the line (the
+// Linux console's Ctrl-Break, a serial terminal's Break key) is Ctrl-Break: SIGINT, with the
+// queues kept so that the terminal is given back whole.
 termios RawModes(termios t) {
   t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
-  t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+  t.c_lflag |= NOFLSH;
+  t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | IGNBRK));
+  t.c_iflag |= BRKINT;
   t.c_oflag &= static_cast<tcflag_t>(~OPOST);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
@@ -105,6 +115,7 @@ class TerminalPlatform final : public Platform {
         input_(fds.in, utf8),
         streams_("", settings.printer),
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
+    input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
     haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
     termios outModes{};
     if (::tcgetattr(fds_.out, &outModes) == 0) {
@@ -127,6 +138,7 @@ class TerminalPlatform final : public Platform {
       Write(tail, closeMs);
     }
     if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
     signals_.reset();
@@ -136,6 +148,7 @@ class TerminalPlatform final : public Platform {
   std::uint8_t ReadKeyByte() override {
     for (;;) {
       WaitForKey();
+      escOverPaste_ = false;
       const std::uint8_t b = input_.Pop();
       if (!TooSmall()) return b;
       // Behind the notice only the keys that end the program act.
@@ -156,11 +169,12 @@ class TerminalPlatform final : public Platform {
   void AwaitKey() override { WaitForKey(); }
 
   // Keeps reading and decoding keys while it waits, so that keys typed meanwhile keep their
-  // timing and order. The picture stays on the screen for the whole wait.
+  // timing and order. The picture stays on the screen for the whole wait, unless an Esc has
+  // overtaken a paste: the way out is not held up by a pause.
   void WaitMs(std::uint32_t ms) override {
     Flush(kFrameWriteMs);
     const std::uint64_t end = NowMs() + ms;
-    for (std::uint64_t now = NowMs(); now < end; now = NowMs())
+    for (std::uint64_t now = NowMs(); now < end && !escOverPaste_; now = NowMs())
       Pump(static_cast<int>(end - now));
   }
 
@@ -192,6 +206,7 @@ class TerminalPlatform final : public Platform {
 
  private:
   void TakeTerminal() {
+    ArmFatalRestore();
     if (haveSavedModes_) {
       const termios raw = RawModes(savedModes_);
       ::tcsetattr(fds_.in, TCSADRAIN, &raw);
@@ -203,6 +218,13 @@ class TerminalPlatform final : public Platform {
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
     if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+    fatal_.Disarm();
+  }
+
+  // A fatal signal from here on gives back the terminal as the presenter has it now.
+  void ArmFatalRestore() {
+    fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
+               haveSavedModes_ ? &savedModes_ : nullptr);
   }
 
   void ReadSize() {
@@ -223,7 +245,7 @@ class TerminalPlatform final : public Platform {
   // Waits until a key is queued; the screen is brought up to date only when none is there yet
   // (neither decoded nor still in the terminal's input).
   void WaitForKey() {
-    if (input_.Empty() && InputArrived()) Pump(0);
+    if (input_.Empty() ? InputArrived() : NowMs() >= nextInputCheckMs_) Pump(0);
     while (input_.Empty()) {
       const std::uint64_t now = NowMs();
       if (dirty_ && now < lineFreeMs_) {
@@ -239,7 +261,9 @@ class TerminalPlatform final : public Platform {
     if (!dirty_ || terminalGone_) return;
     dirty_ = false;
     lastFlushMs_ = NowMs();
-    Write(presenter_.Show(shown_, columns_, rows_, last), timeoutMs);
+    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last);
+    ArmFatalRestore();
+    Write(bytes, timeoutMs);
   }
 
   void Write(const std::string& bytes, int timeoutMs) {
@@ -256,8 +280,12 @@ class TerminalPlatform final : public Platform {
   // One wait for input or a signal, and what follows from it.
   void Pump(int timeoutMs) {
     const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals_->WakeFd());
+    nextInputCheckMs_ = NowMs() + kInputCheckMs;
     if (wake.terminalGone)
       EndForGoneTerminal(signals_->HangUpWithin(kHangUpGraceMs) ? kExitHangUp : kExitTerminalGone);
+    if (wake.interrupt) EndForInterrupt();
+    if (wake.dropped > 0) RingForDroppedKeys();
+    if (wake.escOverPaste) escOverPaste_ = true;
     for (int i = 0; i < wake.suspends; ++i) Suspend();
     HandleSignals(signals_->Take());
   }
@@ -267,10 +295,8 @@ class TerminalPlatform final : public Platform {
     if (bits & kSignalHangUp) EndForSignal(SIGHUP);
     if (bits & kSignalTerminate) EndForSignal(SIGTERM);
     if (bits & kSignalEnd) EndForSignal(signals_->EndingSignal());
-    if (bits & kSignalInterrupt) {
-      transcript_ = "^C\r\n";  // as the Ctrl-C key ends it, but whatever docview waits for
-      EndForSignal(SIGINT);
-    }
+    if (bits & kSignalInterrupt) EndForInterrupt();
+    if (bits & kSignalChild) streams_.ReapGivenUp();
     if (bits & kSignalStop) {
       Suspend();
     } else if (bits & (kSignalContinue | kSignalResize)) {
@@ -287,7 +313,25 @@ class TerminalPlatform final : public Platform {
 
   [[noreturn]] void EndForSignal(int signo) {
     endedBySignal_ = true;
-    throw ProgramExit{ExitCodeForSignal(signo), false};
+    throw ProgramExit{ExitCodeForSignal(signo), false, signo};
+  }
+
+  // Ctrl-C, SIGINT or a break: ends as the Ctrl-C key read by the program would, at once,
+  // whatever the program waits for and whatever keys are queued. The keys typed ahead go with
+  // it, as the terminal's own interrupt key would take them, rather than to the shell.
+  [[noreturn]] void EndForInterrupt() {
+    transcript_ = "^C\r\n";
+    ::tcflush(fds_.in, TCIFLUSH);
+    EndForSignal(SIGINT);
+  }
+
+  // The bell goes out at once, not with the next frame, which waits until the keys are read.
+  void RingForDroppedKeys() {
+    const std::uint64_t now = NowMs();
+    if (now < nextDropBellMs_) return;
+    nextDropBellMs_ = now + kDropBellMs;
+    const std::string& bel = presenter_.Caps().bel;
+    Write(bel.empty() ? std::string("\a") : bel, kFrameWriteMs);
   }
 
   [[noreturn]] void EndForGoneTerminal(int code) {
@@ -308,6 +352,7 @@ class TerminalPlatform final : public Platform {
 
   TerminalFds fds_;
   std::unique_ptr<SignalWatch> signals_;
+  FatalSignalGuard fatal_;
   Presenter presenter_;
   TerminalInput input_;
   FileStreams streams_;
@@ -319,6 +364,9 @@ class TerminalPlatform final : public Platform {
   int rows_ = kScreenRows;
   bool dirty_ = false;
   std::uint64_t lastFlushMs_ = 0;
+  std::uint64_t nextInputCheckMs_ = 0;
+  std::uint64_t nextDropBellMs_ = 0;
+  bool escOverPaste_ = false;  // an Esc overtook a paste and has not been read yet
   long bytesPerSecond_ = 0;      // of a paced line; 0: not paced
   std::uint64_t lineFreeMs_ = 0;  // when a paced line will have carried what was written
   std::string transcript_;

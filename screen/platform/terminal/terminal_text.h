@@ -13,6 +13,10 @@ namespace dv {
 // (and shows that glyph one column wide), otherwise the ASCII stand-in.
 char32_t CellGlyph(std::uint8_t byte, bool utf8);
 
+// The VT100 line-drawing character (terminfo's acsc names) that draws a glyph: the box lines,
+// double ones as single, and a few symbols; 0 for any other glyph.
+char AcsCharFor(char32_t glyph);
+
 // Standard output text for the terminal: CR, LF and BS kept, BEL dropped, every other byte as
 // its glyph (UTF-8 or the ASCII stand-in).
 std::string TranscriptForTerminal(const std::string& transcript, bool utf8);

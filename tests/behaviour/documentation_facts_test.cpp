@@ -1,0 +1,149 @@
+// The numbers the README, the man pages and the built-in manual state (the smallest terminal,
+// a document's capacity, exit codes) are the programs' own: each is read from the code here,
+// and every place a document states it must agree.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "image/image_check.h"
+#include "image/mkdocview_cli.h"
+#include "screen/platform/signal_exit.h"
+#include "screen/platform/terminal/presenter.h"
+
+namespace dv::test {
+namespace {
+
+std::string ReadSource(const std::string& relative) {
+  std::ifstream in(std::string(DOCVIEW_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Blanks and line ends folded into single blanks, so a phrase may be broken across lines.
+std::string Folded(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"(\s+)"), " ");
+}
+
+// A man page's words: comment lines dropped, macro names and font changes taken away, the
+// escaped characters as themselves.
+std::string ManPageWords(const std::string& roff) {
+  std::string text = std::regex_replace(roff, std::regex(R"((^|\n)\.\\".*)"), "$1");
+  text = std::regex_replace(text, std::regex(R"((^|\n)\.[A-Za-z]+ ?)"), "$1");
+  text = std::regex_replace(text, std::regex(R"(\\f[BIRP])"), "");
+  text = std::regex_replace(text, std::regex(R"(\\\(aq)"), "'");
+  text = std::regex_replace(text, std::regex(R"(\\\((lq|rq))"), "\"");
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex(R"(\\~)"), " ");
+  text = std::regex_replace(text, std::regex(R"(\\[&c])"), "");
+  text = std::regex_replace(text, std::regex(R"(")"), "");
+  return Folded(text);
+}
+
+// The manual's words: its style escapes taken away.
+std::string ManualWords(const std::string& source) {
+  return Folded(std::regex_replace(source, std::regex(R"(\\[bBuUiI])"), ""));
+}
+
+// The smallest terminal docview draws its screen on, found from the program's own test.
+std::string SmallestTerminal() {
+  int columns = 1;
+  while (TooSmallForScreen(columns, 1000)) ++columns;
+  int rows = 1;
+  while (TooSmallForScreen(1000, rows)) ++rows;
+  return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+// mkdocview's exit code for the arguments.
+std::string MkdocviewExit(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  return std::to_string(RunMkdocview(args, "", out, err));
+}
+
+struct Fact {
+  const char* what;
+  const char* document;  // README.md, man/NAME.1 or image/sample_document.txt
+  const char* pattern;   // its captures, joined by "x", give the number stated
+  std::string value;     // the program's own
+};
+
+TEST(DocumentationFacts, EveryNumberStatedIsTheProgramsOwn) {
+  const std::string smallest = SmallestTerminal();
+  const std::string capacity = std::to_string(kMaxDocumentBytes);
+  const std::string ctrlC = std::to_string(ExitCodeForSignal(SIGINT));
+  const std::string closedPipe = std::to_string(ExitCodeForSignal(SIGPIPE));
+  const std::string hangUp = std::to_string(ExitCodeForSignal(SIGHUP));
+  const std::string terminated = std::to_string(ExitCodeForSignal(SIGTERM));
+  const std::string written = MkdocviewExit({"--version"});
+  const std::string failed = MkdocviewExit({"--check", "/nonexistent/document.txt"});
+  const std::string usage = MkdocviewExit({"--no-such-option"});
+  const std::vector<Fact> facts = {
+      {"smallest terminal", "README.md", R"((\d+)x(\d+) or larger)", smallest},
+      {"smallest terminal", "README.md", R"([Bb]elow (\d+)x(\d+))", smallest},
+      {"smallest terminal", "man/docview.1", R"(at least (\d+)x(\d+))", smallest},
+      {"smallest terminal", "image/sample_document.txt", R"(at least (\d+) columns and (\d+) rows)", smallest},
+      {"capacity", "README.md", R"(1 to (\d+) document bytes)", capacity},
+      {"capacity", "README.md", R"(\d+ of (\d+) bytes used)", capacity},
+      {"capacity", "man/mkdocview.1", R"((?:1 to|at most) (\d+) (?:document )?bytes)", capacity},
+      {"capacity", "man/mkdocview.1", R"(bytes used of (\d+))", capacity},
+      {"capacity", "image/sample_document.txt", R"(at most (\d+) bytes)", capacity},
+      {"Ctrl-C", "README.md", R"(Ctrl-C ends docview with exit code (\d+))", ctrlC},
+      {"Ctrl-C", "man/docview.1", R"(at once, with exit status (\d+))", ctrlC},
+      {"Ctrl-C", "man/docview.1", R"((\d+) Ctrl-C\.)", ctrlC},
+      {"Ctrl-C", "man/advert.1", R"((\d+) Ctrl-C\.)", ctrlC},
+      {"hang-up", "man/docview.1", R"((\d+) for a hang-up)", hangUp},
+      {"hang-up", "man/advert.1", R"((\d+) for a hang-up)", hangUp},
+      {"terminate", "man/docview.1", R"((\d+) for a terminate signal)", terminated},
+      {"closed pipe", "README.md", R"(closed the pipe ends it quietly with exit code (\d+))", closedPipe},
+      {"closed pipe", "man/advert.1", R"((\d+) a reader that closed the pipe)", closedPipe},
+      {"closed pipe", "man/advert.1", R"((\d+) for a closed pipe)", closedPipe},
+      {"mkdocview written", "man/mkdocview.1", R"((\d+) the output was written)", written},
+      {"mkdocview failed", "man/mkdocview.1", R"((\d+) the document has errors)", failed},
+      {"mkdocview usage", "man/mkdocview.1", R"((\d+) a usage error)", usage},
+      {"mkdocview usage", "README.md", R"(Usage errors exit with code (\d+))", usage},
+  };
+  // Patterns that only guard against a number coming back ("32 for a closed pipe") may find
+  // nothing; every other one must find its statement.
+  const auto optional = [](const Fact& f) { return std::string(f.pattern) == R"((\d+) for a closed pipe)"; };
+  for (const Fact& f : facts) {
+    SCOPED_TRACE(std::string(f.what) + " in " + f.document + ": " + f.pattern);
+    const std::string raw = ReadSource(f.document);
+    ASSERT_FALSE(raw.empty());
+    const std::string doc = f.document[0] == 'm'   ? ManPageWords(raw)
+                            : f.document[0] == 'i' ? ManualWords(raw)
+                                                   : Folded(raw);
+    const std::regex pattern(f.pattern);
+    int found = 0;
+    for (auto it = std::sregex_iterator(doc.begin(), doc.end(), pattern); it != std::sregex_iterator(); ++it) {
+      std::string stated = (*it)[1].str();
+      for (std::size_t k = 2; k < it->size(); ++k) stated += "x" + (*it)[k].str();
+      EXPECT_EQ(stated, f.value) << it->str();
+      ++found;
+    }
+    if (!optional(f)) {
+      EXPECT_GT(found, 0);
+    }
+  }
+}
+
+// No document gives the old minimum of 80x25 or a line count as the capacity.
+TEST(DocumentationFacts, NoDocumentStatesAWrongMinimumOrCapacity) {
+  for (const char* document : {"README.md", "man/docview.1", "man/mkdocview.1", "man/advert.1",
+                               "image/sample_document.txt"}) {
+    SCOPED_TRACE(document);
+    const std::string raw = ReadSource(document);
+    const std::string doc = document[0] == 'm' ? ManPageWords(raw) : ManualWords(raw);
+    for (const char* wrong : {"needs 80 columns and 25 rows", "at least 80 columns and 25 rows",
+                              "must be 80x25", "80x25 or larger", "needs an 80x25", "6998 lines of"})
+      EXPECT_EQ(doc.find(wrong), std::string::npos) << wrong;
+  }
+}
+
+}  // namespace
+}  // namespace dv::test

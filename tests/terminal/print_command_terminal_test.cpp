@@ -1,0 +1,78 @@
+// Printer commands that docview gave up waiting for are collected when they end: none stays
+// behind as a zombie while docview runs on.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_folder.h"
+#include "tests/terminal/terminal_restored.h"
+#include "tools/pty_driver/pty_terminal.h"
+
+namespace dv::test {
+namespace {
+
+struct Child {
+  int pid;
+  char state;  // R, S, Z, ... as /proc shows it
+};
+
+// The processes whose parent is pid, from /proc.
+std::vector<Child> ChildrenOf(int pid) {
+  std::vector<Child> children;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // pid (comm) state ppid ...: the command name may hold blanks and parentheses.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 4 > text.size()) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + close + 2, "%c %d", &state, &parent) != 2) continue;
+    if (parent == pid) children.push_back({std::atoi(text.c_str()), state});
+  }
+  return children;
+}
+
+int Zombies(const std::vector<Child>& children) {
+  int n = 0;
+  for (const Child& c : children) n += c.state == 'Z' ? 1 : 0;
+  return n;
+}
+
+TEST(PrintCommand, ThreeCancelledPrintsLeaveNoZombieOnceTheyEnd) {
+  ScratchFolder scratch;
+  PtyOptions options;
+  options.workdir = scratch.Path();
+  options.env = {"DOCVIEW_PRINTER=|sleep 2"};
+  PtyTerminal t(BinPath("docview"), {}, options);
+  ASSERT_TRUE(t.WaitForText("Esc: quit")) << t.ScreenText();
+  // The lines on the screen fit in the command's pipe: docview waits for the command to end,
+  // and Esc gives that wait up.
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("print " + std::to_string(i + 1));
+    t.Send("pps\rny");
+    ASSERT_TRUE(t.WaitForText("PRINTING (press Esc to cancel)")) << t.ScreenText();
+    t.Send("\x1b");
+    // Back in the key loop once the position is shown again.
+    ASSERT_TRUE(t.WaitForRowText(25, "More..")) << t.ScreenText();
+  }
+  EXPECT_FALSE(ChildrenOf(t.Pid()).empty()) << "the cancelled commands should still run";
+  const auto cancelled = std::chrono::steady_clock::now();
+  // Each command sleeps for 2 s; once they have ended docview has no child left, dead or alive.
+  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
+      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
+      << " children";
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s) << "collected only at a key";
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectTerminalRestored(t, true);
+}
+
+}  // namespace
+}  // namespace dv::test
