@@ -66,13 +66,19 @@ package: setup-package aarch64 $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
-# The behaviour and terminal tests against an aarch64 build, under qemu-user.
-test-aarch64: setup-aarch64
+# The behaviour and terminal tests against an aarch64 build, under qemu-user (about 1.5 min to
+# build and 1 min to run on 6 cores). Left out: the tests that start the program through a
+# shell, tmux or mkdocview --view, since the host cannot start an aarch64 program by itself
+# (that needs binfmt_misc, which a test should not set up for the whole machine).
+AARCH64_SKIP := AdvertTerminal\.(AClosedPipe|ASmallTerminal|CtrlCEnds|FollowsTheTerminals|KeysTyped|LeavesTheNotice|StopAndContinue)|MkdocviewTerminal\.View|DumbTerminalInsideTmux|TerminalGone\.|TerminalPlatform\.(CtrlZStops|NoTerminalAtAll)|TmuxPresenter
+test-aarch64: setup-aarch64 build
 	cmake -S . -B $(AARCH64_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(AARCH64_TEST_DIR) -j $(JOBS) --target behaviour_tests terminal_tests
 	cd $(AARCH64_TEST_DIR) && DOCVIEW_TEST_EMULATOR=$$(command -v qemu-aarch64-static) \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L 'behaviour|terminal'
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L 'behaviour|terminal' -E '$(AARCH64_SKIP)'
+	tests/install/cross_stamp_test.sh $(BUILD_DIR)/bin/mkdocview $(AARCH64_TEST_DIR)/bin/docview \
+	  qemu-aarch64-static
 
 # Two release builds of this commit in two folders give the same bytes, programs and readers.
 test-reproducible: setup-test
