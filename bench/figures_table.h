@@ -29,6 +29,11 @@ class FiguresTable {
   double Median(const std::string& program, const std::string& id) const;
   // Prints the medians, ratios and targets; the number of targets missed.
   int Print(std::FILE* out) const;
+  // Prints the medians of the system calls a key costs (figures calls_NAME over `keys`).
+  void PrintCalls(std::FILE* out, int keys) const;
+  // Prints the figures of each terminal size (figures NAME@SIZE) and holds docview's to its
+  // own at 80x25: line and page bytes within 5%, CPU at most 1.2 times; the targets missed.
+  int PrintSizes(std::FILE* out, const std::vector<std::string>& sizes, int keys) const;
   // Prints every run's value of every figure.
   void PrintRaw(std::FILE* out) const;
 

@@ -2,9 +2,12 @@
 // (TERM=xterm-256color) and go through the same moves, in alternating runs (docview, less,
 // docview, less, ...); the table gives the medians, the ratio docview / less and the targets.
 //
-//   terminal_cost_bench [--pairs N] [--bin DIR] [--less PATH] [--adapter NAME] [--raw] [--dump]
+//   terminal_cost_bench [--pairs N] [--only SCENARIO] [--no-sizes] [--strace PATH] [--bin DIR]
+//                       [--less PATH] [--adapter NAME] [--raw] [--dump]
 //
-// --pairs: runs of each scenario per program (default 5); --bin: the folder of mkdocview and of
+// --pairs: runs of each scenario per program (default 5); --only: only the scenarios whose name
+// starts so (moves, burst, slow, 38400, 1000, calls, size); --no-sizes: not the terminal sizes;
+// --strace: the strace that counts system calls; --bin: the folder of mkdocview and of
 // the docview it stamps; --adapter: docview's display adapter (default vga, in colour; mono
 // shows the terminal's own colours, as less does); --raw: every run's figures too; --dump: the
 // bytes of the first line move and page move of each program.
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,41 @@ namespace dv::bench {
 namespace {
 
 constexpr int kCpuKeys = 1000;
+constexpr int kCallKeys = 200;
+
+struct TerminalSize {
+  int columns, rows;
+};
+constexpr TerminalSize kSizes[] = {{80, 24}, {80, 25}, {132, 43}, {200, 60}, {400, 120}};
+
+std::string SizeName(const TerminalSize& size) {
+  return std::to_string(size.columns) + "x" + std::to_string(size.rows);
+}
+
+// The programs at another terminal size: docview centres its 80x25 screen (on 24 rows the
+// status bar's row is the last and the title row is not shown); less fills the terminal.
+Program AtSize(const Program& p, const TerminalSize& size) {
+  Program q = p;
+  q.columns = size.columns;
+  q.rows = size.rows;
+  if (p.name == "docview") {
+    const int top = std::max(0, (size.rows - 25) / 2);
+    q.textLeft = std::max(0, (size.columns - 80) / 2);
+    q.firstRow = size.rows < 25 ? 1 : top + 2;
+  } else {
+    q.pageRows = q.pageStep = size.rows - 1;
+    q.lastTop = kLines - size.rows + 2;
+  }
+  return q;
+}
+
+// The figures of one run under another name: "line_down" becomes "line_down@80x25".
+std::map<std::string, double> Named(const std::map<std::string, double>& figures,
+                                    const std::string& suffix) {
+  std::map<std::string, double> named;
+  for (const auto& [id, value] : figures) named[id + suffix] = value;
+  return named;
+}
 
 // The bytes as C escapes, for --dump.
 std::string Escaped(std::string_view bytes) {
@@ -59,6 +98,9 @@ struct Options {
   int pairs = 5;
   bool raw = false, dump = false;
   std::string bin = DOCVIEW_BIN_DIR, less = "/usr/bin/less", adapter = "vga";
+  std::string strace = "/usr/bin/strace";
+  bool sizes = true;
+  std::string only;  // runs only the scenarios whose name starts so
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -74,10 +116,17 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.less = argv[++i];
     } else if (i + 1 < argc && option == "--adapter") {
       o.adapter = argv[++i];
+    } else if (i + 1 < argc && option == "--strace") {
+      o.strace = argv[++i];
+    } else if (i + 1 < argc && option == "--only") {
+      o.only = argv[++i];
+    } else if (option == "--no-sizes") {
+      o.sizes = false;
     } else {
       std::fprintf(stderr,
                    "usage: terminal_cost_bench [--pairs N] [--bin DIR] [--less PATH] "
-                   "[--adapter NAME] [--raw] [--dump]\n");
+                   "[--adapter NAME] [--strace PATH] [--no-sizes] [--only SCENARIO] [--raw] "
+                   "[--dump]\n");
       return false;
     }
   }
@@ -95,23 +144,49 @@ struct Scenario {
 // Runs the scenarios in alternating pairs into the table; false when a run failed.
 bool RunPairs(const Options& o, const Program& docview, const Program& less, FiguresTable& table,
               std::string& dumps) {
-  const std::vector<Scenario> scenarios = {
+  std::vector<Scenario> scenarios = {
       {"moves", [&](const Program& p) { return RunMoves(p, nullptr); }, nullptr},
       {"burst", RunBurst, nullptr},
       {"slow line", RunSlowLine, nullptr},
+      {"38400 line", RunFastLine, nullptr},
       {"1000 keys", [](const Program& p) { return RunKeys(p, kCpuKeys); },
        [](const Program& p) { return RunKeys(p, 0); }},
   };
+  if (Exists(o.strace)) {
+    scenarios.push_back({"calls", [&](const Program& p) { return RunCalls(p, kCallKeys, o.strace); },
+                         [&](const Program& p) { return RunCalls(p, 0, o.strace); }});
+  }
+  if (o.sizes) {
+    for (const TerminalSize& size : kSizes) {
+      const std::string suffix = "@" + SizeName(size);
+      scenarios.push_back(
+          {"size", [size, suffix](const Program& p) {
+             RunResult r = RunSized(AtSize(p, size), kCpuKeys);
+             r.figures = Named(r.figures, suffix);
+             return r;
+           },
+           [size, suffix](const Program& p) {
+             RunResult r = RunSized(AtSize(p, size), 0);
+             r.figures = Named(r.figures, suffix);
+             return r;
+           }});
+    }
+  }
   const bool progress = ::isatty(2) != 0;
   for (int pair = 1; pair <= o.pairs; ++pair) {
     for (const Scenario& s : scenarios) {
+      if (!o.only.empty() && std::string(s.name).rfind(o.only, 0) != 0) continue;
       if (progress) std::fprintf(stderr, "\rpair %d of %d: %-12s", pair, o.pairs, s.name);
       for (const Program* p : {&docview, &less}) {
         RunResult r = s.run(*p);
         if (r.failure.empty() && s.baseline) {
+          // The figures that count work (CPU, system calls) are those of the keys alone.
           const RunResult base = s.baseline(*p);
           if (!base.failure.empty()) r.failure = base.failure;
-          r.figures["cpu_ms"] -= base.figures.count("cpu_ms") ? base.figures.at("cpu_ms") : 0;
+          for (auto& [id, value] : r.figures) {
+            const bool work = id.rfind("cpu_ms", 0) == 0 || id.rfind("calls_", 0) == 0;
+            if (work && base.figures.count(id)) value -= base.figures.at(id);
+          }
         }
         if (!r.failure.empty()) {
           std::fprintf(stderr, "\n%s, %s: %s\n", p->name.c_str(), s.name, r.failure.c_str());
@@ -171,7 +246,19 @@ int Run(int argc, char** argv) {
   std::printf("9600 baud: the benchmark reads %.0f bytes/s; the pseudo-terminal buffers %zu "
               "bytes (%.1f s of that line) before a write blocks\n\n",
               kSlowBytesPerSecond, buffer, static_cast<double>(buffer) / kSlowBytesPerSecond);
-  const int missed = table.Print(stdout);
+  int missed = table.Print(stdout);
+  if (table.Median("docview", "calls_total") > 0) {
+    std::printf("\nsystem calls per key (%d alternating Down and Up under strace -c, less the "
+                "same run without keys):\n", kCallKeys);
+    table.PrintCalls(stdout, kCallKeys);
+  }
+  if (table.Median("docview", "cpu_ms@80x25") > 0) {
+    std::printf("\nat each terminal size (line down: 20 moves; page down: one; CPU: %d "
+                "alternating Down and Up, less the run without them):\n", kCpuKeys);
+    std::vector<std::string> sizes;
+    for (const TerminalSize& size : kSizes) sizes.push_back(SizeName(size));
+    missed += table.PrintSizes(stdout, sizes, kCpuKeys);
+  }
   std::printf("\n%d target%s missed\n", missed, missed == 1 ? "" : "s");
   if (o.raw) {
     std::printf("\nevery run (docview and less alternating, in order):\n");

@@ -50,9 +50,8 @@ class Session {
   const std::string& Failure() const { return failure_; }
 
   bool ShowsPage(int top) const {
-    return terminal_.RowTrimmed(program_.firstRow) == LineText(top) &&
-           terminal_.RowTrimmed(program_.firstRow + program_.pageRows - 1) ==
-               LineText(top + program_.pageRows - 1);
+    return Text(program_.firstRow) == LineText(top) &&
+           Text(program_.firstRow + program_.pageRows - 1) == LineText(top + program_.pageRows - 1);
   }
 
   // Reads for up to `wait`; false once the terminal is closed.
@@ -112,7 +111,17 @@ class Session {
     PtyOptions options;
     options.env = p.env;
     options.baud = baud;
+    options.columns = p.columns;
+    options.rows = p.rows;
     return options;
+  }
+
+  // The row's text without the margin left of it.
+  std::string Text(int row) const {
+    const std::string s = terminal_.RowTrimmed(row);
+    return s.size() > static_cast<std::size_t>(program_.textLeft)
+               ? s.substr(static_cast<std::size_t>(program_.textLeft))
+               : std::string();
   }
 
   // The line carries rate_ bytes a second; what it has not carried yet waits in the
@@ -268,6 +277,112 @@ RunResult RunKeys(const Program& p, int keys) {
   r.figures["rss_kb"] = *peak;
   r.figures["maxrss_kb"] = static_cast<double>(u.ru_maxrss);
   return r;
+}
+
+RunResult RunSized(const Program& p, int keys) {
+  Session s(p, 0, 0);
+  if (!s.Terminal().Started() || !s.WaitPage(1)) return Failed(s);
+  std::size_t down = 0, page = 0;
+  int top = 1;
+  for (int i = 0; i < kLineMoves; ++i) down += s.Step(p.down, ++top);
+  for (int i = 0; i < kLineMoves; ++i) s.Step(p.up, --top);
+  // A page of less fills the terminal: on the tallest terminals the text has no second page.
+  const bool paged = 1 + p.pageStep + p.pageRows - 1 <= kLines;
+  if (paged) {
+    page = s.Step(p.pageDown, top += p.pageStep);
+    s.Step(p.pageUp, top -= p.pageStep);
+  }
+  for (int i = 0; i < keys; ++i) {
+    const bool isDown = i % 2 == 0;
+    s.Terminal().Send(isDown ? p.down : p.up);
+    if (!s.WaitPage(isDown ? 2 : 1, false)) return Failed(s);
+  }
+  s.WaitQuiet();
+  s.Quit();
+  if (!s.Failure().empty()) return Failed(s);
+  const struct rusage& u = s.Terminal().Usage();
+  RunResult r;
+  r.figures["line_down"] = static_cast<double>(down) / kLineMoves;
+  if (paged) r.figures["page_down"] = static_cast<double>(page);
+  r.figures["cpu_ms"] = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                        (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return r;
+}
+
+RunResult RunCalls(const Program& p, int keys, const std::string& strace) {
+  char name[] = "/tmp/terminal_cost_calls_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return RunResult{{}, "no file for strace"};
+  ::close(fd);
+  Program traced = p;
+  traced.path = strace;
+  traced.args = {"-f", "-qq", "-c", "-o", name, "--", p.path};
+  traced.args.insert(traced.args.end(), p.args.begin(), p.args.end());
+  RunResult r;
+  {
+    Session s(traced, 0, 0);
+    if (!s.Terminal().Started() || !s.WaitPage(1)) {
+      std::remove(name);
+      return Failed(s);
+    }
+    for (int i = 0; i < keys; ++i) {
+      const bool isDown = i % 2 == 0;
+      s.Terminal().Send(isDown ? p.down : p.up);
+      if (!s.WaitPage(isDown ? 2 : 1, false)) {
+        std::remove(name);
+        return Failed(s);
+      }
+    }
+    s.WaitQuiet();
+    s.Quit();
+    if (!s.Failure().empty()) r.failure = s.Failure();
+  }
+  // strace -c: "% time seconds usecs/call calls errors syscall", a dashed line, the rows, a
+  // dashed line and the total.
+  std::ifstream report(name);
+  std::string line;
+  while (std::getline(report, line)) {
+    if (line.empty() || line[0] == '%' || line[0] == '-') continue;
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < line.size();) {
+      const std::size_t from = line.find_first_not_of(' ', at);
+      if (from == std::string::npos) break;
+      const std::size_t to = line.find(' ', from);
+      words.push_back(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
+      at = to == std::string::npos ? line.size() : to;
+    }
+    if (words.size() < 5) continue;
+    // With errors the row has six words, without five: calls is the fourth either way.
+    const std::string& syscall = words.back();
+    r.figures["calls_" + syscall] = std::atof(words[3].c_str());
+  }
+  std::remove(name);
+  if (r.figures.empty() && r.failure.empty()) r.failure = "no strace report";
+  return r;
+}
+
+RunResult RunFastLine(const Program& p) {
+  constexpr int kFastBaud = 38400, kHeldPages = 20;
+  Session s(p, kFastBaud, kFastBaud / 10.0);
+  if (!s.Terminal().Started() || !s.WaitPage(1)) return Failed(s);
+  const std::size_t before = s.Bytes();
+  const auto first = Clock::now();
+  auto next = first;
+  for (int sent = 0; sent < kHeldPages;) {
+    if (Clock::now() >= next) {
+      s.Terminal().Send(p.pageDown);
+      ++sent;
+      next += kKeyRepeat;
+      continue;
+    }
+    s.Pump(std::chrono::duration_cast<Ms>(next - Clock::now()));
+  }
+  if (!s.WaitPage(p.lastTop)) return Failed(s);
+  RunResult r;
+  r.figures["fast_ms"] = MsBetween(first, s.LastByte());
+  r.figures["fast_bytes"] = static_cast<double>(s.Bytes() - before);
+  s.Quit();
+  return s.Failure().empty() ? r : Failed(s);
 }
 
 std::size_t PtyBufferBytes() {

@@ -26,6 +26,9 @@ struct Program {
   int pageStep;  // lines a page move goes forward or back
   int lastTop;   // top line of the last page
   std::string down, up, pageDown, pageUp, home, end, quit;
+  int columns = 80, rows = 25;  // the terminal's size
+  int textLeft = 0;             // blank columns left of the text (a centred screen's margin)
+  int baud = 0;                 // the line speed the terminal reports; 0 its default
 };
 
 // Figures of one run by name (bytes, milliseconds, kilobytes), or why the run failed.
@@ -51,6 +54,17 @@ RunResult RunSlowLine(const Program& p);
 // (user + system), rss_kb (the program's own peak resident memory), maxrss_kb (the system's
 // figure for the child: the larger of that and the peak of the benchmark's copy made by fork).
 RunResult RunKeys(const Program& p, int keys);
+
+// At a terminal size: start-up, 20 lines down and up and a page down and up, each waited for
+// on the screen, then `keys` alternating Down and Up: line_down, page_down (bytes per step),
+// cpu_ms (user + system of the whole run).
+RunResult RunSized(const Program& p, int keys);
+// The same 200 alternating Down and Up under strace -c: the system calls of the run by name
+// (calls_poll, calls_write, ...) and calls_total.
+RunResult RunCalls(const Program& p, int keys, const std::string& strace);
+// The whole session through a line of 38400 baud, with 20 PgDn sent as a held key repeats
+// them: fast_ms (first key to the final screen), fast_bytes.
+RunResult RunFastLine(const Program& p);
 
 // How many bytes a program can write to a pseudo-terminal that nobody reads before it blocks.
 std::size_t PtyBufferBytes();

@@ -1,6 +1,8 @@
 // The summary and the link report.
 #include "image/document_report.h"
 
+#include <algorithm>
+
 #include "image/document_image.h"
 #include "screen/cp437.h"
 
@@ -77,6 +79,19 @@ std::string FirstWordsOfLine(std::span<const std::uint8_t> doc, const DocumentFa
     shown = shown.substr(0, cut) + " ...";
   }
   return Utf8OfCp437(shown);
+}
+
+DocumentFacts WithoutHiddenEntries(const DocumentFacts& facts, const std::vector<std::uint32_t>& hidden) {
+  DocumentFacts out = facts;
+  out.links.clear();
+  for (const LinkFact& l : facts.links) {
+    if (std::find(hidden.begin(), hidden.end(), l.position) == hidden.end()) {
+      out.links.push_back(l);
+    } else if (l.menuEntry != 0) {
+      --out.menuEntries;
+    }
+  }
+  return out;
 }
 
 std::vector<LinkReportLine> LinkReport(std::span<const std::uint8_t> doc, const DocumentFacts& facts) {

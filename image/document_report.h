@@ -19,6 +19,9 @@ struct LinkReportLine {
   std::string text;
 };
 
+// The facts with the markers at the given positions left out of the links and menu entries.
+DocumentFacts WithoutHiddenEntries(const DocumentFacts& facts, const std::vector<std::uint32_t>& hidden);
+
 // One line per link: its body line, label, menu entry, target line and the target's first words.
 std::vector<LinkReportLine> LinkReport(std::span<const std::uint8_t> doc, const DocumentFacts& facts);
 

@@ -11,54 +11,16 @@
 #include "image/anchors.h"
 #include "image/document_image.h"
 #include "image/link_label.h"
+#include "image/markdown_document.h"
 #include "image/markup_notation.h"
+#include "image/text_wrap.h"
 #include "image/transliteration.h"
+#include "image/utf8_text.h"
 #include "screen/cp437.h"
 
 namespace dv {
 
 namespace {
-
-struct Decoded {
-  char32_t cp = 0;
-  std::size_t length = 0;  // 0: not valid UTF-8
-};
-
-// One UTF-8 sequence at i: shortest forms only, no surrogates, nothing above U+10FFFF.
-Decoded DecodeUtf8(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  const std::uint8_t b0 = byte(i);
-  if (b0 < 0x80) return {b0, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  char32_t least = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, cp = b0 & 0x1F, least = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, cp = b0 & 0x0F, least = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, cp = b0 & 0x07, least = 0x10000;
-  } else {
-    return {};
-  }
-  if (i + length > s.size()) return {};
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return {};
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-  return {cp, length};
-}
-
-// The index of the first byte that starts no valid UTF-8 sequence, or the size when all is valid.
-std::size_t FirstInvalidUtf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const Decoded d = DecodeUtf8(s, i);
-    if (d.length == 0) return i;
-    i += d.length;
-  }
-  return s.size();
-}
 
 // Bytes that are markup in the body. Their glyphs cannot be typed as characters there: the
 // reader would take them as codes.
@@ -66,16 +28,6 @@ constexpr std::uint8_t kMarkupBytes[] = {kCodeLineEnd, kCodeTab, kCodeLinkMarker
 
 bool IsMarkupByte(std::uint8_t b) {
   return std::find(std::begin(kMarkupBytes), std::end(kMarkupBytes), b) != std::end(kMarkupBytes);
-}
-
-std::string CodePointName(char32_t cp) {
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(cp));
-  std::string name = buffer;
-  name += " '";
-  AppendUtf8(name, cp);
-  name += "'";
-  return name;
 }
 
 std::string EscapeOf(std::uint8_t b) {
@@ -192,7 +144,7 @@ class TextConverter {
       return;
     }
     const std::optional<Transliteration> ascii = TransliterationOf(cp);
-    if (ascii && options_.transliterate) {
+    if (ascii && options_.transliterate && (ascii->evenWithGlyph || !UnicodeToCp437(cp))) {
       for (const char a : ascii->ascii) Emit(static_cast<std::uint8_t>(a));
       Count(*ascii);
       return;
@@ -237,7 +189,13 @@ class TextConverter {
     if (b == kCodeLineEnd) ++lineEnds_;
   }
 
-  void Error(std::string message) { out_.errors.push_back({line_, column_, std::move(message)}); }
+  void Error(std::string message) {
+    if (out_.errors.size() >= kListedConversionErrors) {
+      ++out_.unlistedErrors;
+      return;
+    }
+    out_.errors.push_back({line_, column_, std::move(message)});
+  }
 
   std::string_view s_;
   const ConvertOptions& options_;
@@ -283,13 +241,21 @@ void WarnOfAHeaderThatLooksLikeText(ConvertedDocument& doc) {
 ConvertedDocument ConvertDocument(std::string_view file, SourceMode mode,
                                   const ConvertOptions& options) {
   ConvertedDocument out;
+  const bool latin1 = options.encoding == SourceEncoding::Latin1 && mode != SourceMode::Raw;
+  const std::string recoded = latin1 ? Latin1AsUtf8(file) : std::string();
+  const std::string_view text = latin1 ? std::string_view(recoded) : file;
+  if (mode == SourceMode::Markdown) {
+    out = ConvertMarkdown(text, options.markdown);
+    SortByPlace(out.errors);
+    SortByPlace(out.warnings);
+    return out;
+  }
   // A document has at most one byte for each byte of its file, and the line end added.
   out.bytes.reserve(file.size() + 1);
   out.sourceLine.reserve(file.size() + 1);
   if (mode == SourceMode::Text) {
-    const std::string recoded =
-        options.encoding == SourceEncoding::Latin1 ? Latin1AsUtf8(file) : std::string();
-    TextConverter(options.encoding == SourceEncoding::Latin1 ? recoded : file, options, out).Run();
+    TextConverter(text, options, out).Run();
+    if (options.wrapWidth > 0) WrapParagraphs(out, options.wrapWidth);
     ResolveAnchors(out);
     WarnOfAHeaderThatLooksLikeText(out);
     SortByPlace(out.errors);

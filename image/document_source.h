@@ -12,6 +12,7 @@ namespace dv {
 enum class SourceMode {
   Text,  // LF and CR LF become CR, UTF-8 becomes code page 437, escapes, a final line end
   Raw,   // the bytes unchanged
+  Markdown,  // CommonMark with GitHub's extensions, laid out for the screen
 };
 
 // In text mode the backslash notation of markup_notation.h is read and named links are resolved;

@@ -44,7 +44,10 @@ struct Options {
   std::string output;
   std::string reader;
   bool links = false;
-  bool force = false;  // replace an existing output whatever it is
+  bool force = false;         // replace an existing output whatever it is
+  bool markdown = false;      // --markdown
+  bool markdownOnly = false;  // an option given that only a Markdown document takes
+  bool wrap = false;
   bool help = false;
   bool version = false;
 };
@@ -116,7 +119,37 @@ constexpr Flag kFlags[] = {
     {"--transliterate", [](Options& o) { o.convert.transliterate = true; }},
     {"--no-header", [](Options& o) { o.convert.noHeader = true; }},
     {"--force", [](Options& o) { o.force = true; }},
+    {"--markdown", [](Options& o) { o.markdown = true; }},
+    {"--wrap", [](Options& o) { o.wrap = true; }},
 };
+
+std::optional<std::uint8_t> PrintingFlag(const std::string& kind) {
+  if (kind == "none") return '#';
+  if (kind == "printer") return 'p';
+  if (kind == "file") return 'f';
+  return std::nullopt;
+}
+
+bool HasMarkdownName(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return ext == ".md" || ext == ".markdown";
+}
+
+// A file named *.md or *.markdown is Markdown unless --raw says otherwise; --raw and Markdown
+// together are refused, and so are the Markdown options for any other document.
+std::optional<UsageError> SettleMarkdown(Options& o) {
+  if (o.action == Action::Extract) return std::nullopt;
+  const bool markdown = o.markdown || HasMarkdownName(o.document);
+  if (o.mode == SourceMode::Raw && markdown)
+    return UsageError{"--raw takes the bytes as they are, but Markdown is laid out for the "
+                      "screen; the two do not go together"};
+  if (markdown) o.mode = SourceMode::Markdown;
+  if (o.mode != SourceMode::Markdown && o.markdownOnly)
+    return UsageError{"--title, --printing and --menu are for Markdown documents (*.md, or --markdown)"};
+  if (o.mode == SourceMode::Raw && o.wrap) return UsageError{"--raw and --wrap do not go together"};
+  return std::nullopt;
+}
 
 // Parses the arguments; a UsageError names what is wrong.
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& args) {
@@ -166,6 +199,20 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
       const std::optional<SourceEncoding> e = value(v) ? EncodingNamed(v) : std::nullopt;
       if (!e) return UsageError{"--encoding takes utf-8, latin1 or cp437"};
       o.convert.encoding = *e;
+    } else if (arg == "--title") {
+      if (!value(v)) return UsageError{"--title needs the title"};
+      o.convert.markdown.title = v;
+      o.markdownOnly = true;
+    } else if (arg == "--printing") {
+      const std::optional<std::uint8_t> flag = value(v) ? PrintingFlag(v) : std::nullopt;
+      if (!flag) return UsageError{"--printing takes none, printer or file"};
+      o.convert.markdown.headerFlag = *flag;
+      o.markdownOnly = true;
+    } else if (arg == "--menu") {
+      if (!value(v) || (v != "none" && v != "contents"))
+        return UsageError{"--menu takes none or contents"};
+      o.convert.markdown.menu = v == "contents";
+      o.markdownOnly = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       return UsageError{"unknown option " + arg};
     } else {
@@ -179,6 +226,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string>& a
     return UsageError{documents.empty() ? "no " + what + " named" : "more than one " + what + " named"};
   }
   o.document = documents[0];
+  if (const std::optional<UsageError> e = SettleMarkdown(o)) return *e;
   if (o.action == Action::Stamp && o.output.empty() && o.links) o.action = Action::Check;
   const bool needsOutput = o.action == Action::Stamp || o.action == Action::EmitSource;
   if (needsOutput && o.output.empty()) return UsageError{"no output named (-o OUTPUT)"};
@@ -240,8 +288,8 @@ bool Report(const Options& o, const ConvertedDocument& doc,
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   for (std::size_t i = 0; i < messages.size() && i < kMaxMessages; ++i) err << messages[i].text << '\n';
-  if (messages.size() > kMaxMessages)
-    err << o.document << ": ... and " << messages.size() - kMaxMessages << " more\n";
+  const std::size_t total = messages.size() + doc.unlistedErrors;
+  if (total > kMaxMessages) err << o.document << ": ... and " << total - kMaxMessages << " more\n";
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 
@@ -375,6 +423,11 @@ Options:
   --no-header        take every line as body, also a first line that starts with f, p or #
   --force            replace an existing OUTPUT that is not a docview (never a device, a FIFO
                      or an input of this run)
+  --wrap             reflow the paragraphs that hold a line wider than the screen
+  --markdown         read DOCUMENT as Markdown (the default for *.md and *.markdown)
+  --title TEXT       Markdown: the title (default: the first level-1 heading)
+  --printing KIND    Markdown: what the reader may print to: none, printer or file (default)
+  --menu none        Markdown: no menu, even from a table of contents
   --version          print the version
 The document: an optional header line ("#" no printing, "p" printer only, "f" printer or
 file, followed by the title), then lines of at most 80 columns; up to 16 MiB in all (a line
@@ -422,13 +475,19 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   if (o.action == Action::Extract) return Extract(o, out, err);
   const std::optional<std::string> file = ReadNamed("", o.document, kDocumentFileLimit, err);
   if (!file) return 1;
-  const ConvertedDocument doc = ConvertDocument(*file, o.mode, o.convert);
+  ConvertOptions convert = o.convert;
+  const int width = kMaxLineColumns - o.settings.leftMargin;
+  convert.markdown.width = width;
+  convert.markdown.fallbackTitle = fs::path(o.document).filename().string();
+  if (o.wrap) convert.wrapWidth = width;
+  const ConvertedDocument doc = ConvertDocument(*file, o.mode, convert);
   // A document that fits the image block goes there; a larger one after the program.
   const ImageKind kind = ImageKindFor(doc.bytes);
   const DocumentAnalysis analysis = AnalyseDocument(doc.bytes, o.settings.leftMargin, kind);
   if (!Report(o, doc, analysis.diagnostics, err)) return 1;
+  const DocumentFacts facts = WithoutHiddenEntries(analysis.facts, doc.hiddenMenuMarkers);
   if (o.links) {
-    for (const LinkReportLine& l : LinkReport(doc.bytes, analysis.facts))
+    for (const LinkReportLine& l : LinkReport(doc.bytes, facts))
       out << o.document << ':' << SourceLineOf(doc, l.position) << ": " << l.text << '\n';
   }
   const ImageBlock block =
@@ -445,7 +504,7 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
     return Write(o.output, source, 0666, err) ? 0 : 1;
   }
   if (o.action == Action::Check) {
-    out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
+    out << o.document << ": " << DocumentSummary(facts) << '\n';
     return 0;
   }
   const std::string readerPath = ReaderPath(o, toolDir);
@@ -473,7 +532,7 @@ int RunMkdocview(const std::vector<std::string>& args, const std::string& toolDi
   if (!MayWriteOutput(o, OutputKind::Reader, {o.document, readerPath}, err) ||
       !Write(o.output, *program, 0755, err))
     return 1;
-  out << o.document << ": " << DocumentSummary(analysis.facts) << '\n';
+  out << o.document << ": " << DocumentSummary(facts) << '\n';
   return 0;
 }
 

@@ -10,9 +10,11 @@
 set -euo pipefail
 what=${1:-build}
 
-build=(g++ cmake make pkg-config libncurses-dev binutils)
+build=(g++ cmake make pkg-config libncurses-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
+       binutils)
 package=(dpkg-dev)
-cross=(g++-aarch64-linux-gnu libncurses-dev:arm64)
+cross=(g++-aarch64-linux-gnu libncurses-dev:arm64 libcmark-gfm-dev:arm64
+       libcmark-gfm-extensions-dev:arm64)
 test=(libgtest-dev libgmock-dev libvterm-dev libexpat1-dev less ncurses-term tmux clang
       libclang-rt-14-dev groff-base man-db lintian)
 aarch64=(qemu-user qemu-user-static libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64

@@ -191,7 +191,8 @@ TEST(DocumentNotation, EncodingOptionReadsLatin1OrCodePage437AsTold) {
   ASSERT_EQ(copyright.errors.size(), 1u);
   EXPECT_EQ(copyright.errors[0].line, 2u);
   EXPECT_EQ(copyright.errors[0].column, 4u);
-  EXPECT_EQ(copyright.errors[0].message, "U+00A9 '\u00A9' has no code page 437 form");
+  EXPECT_EQ(copyright.errors[0].message,
+            "U+00A9 '\u00A9' has no code page 437 form; --transliterate writes it as (c)");
   // Code page 437 told: the bytes as they are, no warning, even where they would be UTF-8.
   ConvertOptions cp437;
   cp437.encoding = SourceEncoding::Cp437;

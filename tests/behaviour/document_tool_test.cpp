@@ -568,6 +568,11 @@ TEST_F(Mkdocview, AfterAHundredMessagesTheRestAreCounted) {
   EXPECT_NE(err_.find(Path("doc.txt") + ":50:3: a backslash"), std::string::npos);
   EXPECT_EQ(err_.find(Path("doc.txt") + ":51:1: a backslash"), std::string::npos);
   EXPECT_EQ(err_.find("the document has"), std::string::npos);
+  // The conversion keeps the first of them and counts the rest, so a file of faults costs no
+  // memory for messages nobody sees.
+  const ConvertedDocument converted = ConvertDocument(faults, SourceMode::Text);
+  EXPECT_EQ(converted.errors.size(), kListedConversionErrors);
+  EXPECT_EQ(converted.unlistedErrors, 10000 - kListedConversionErrors);
   // Exactly a hundred are all listed.
   Write("doc.txt", faults.substr(0, 5 * 50));
   ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);

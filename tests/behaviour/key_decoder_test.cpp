@@ -385,7 +385,7 @@ TEST(KeyDecoder, EverySplitOfEveryReadmeKeyDecodesToTheKey) {
   }
 }
 
-// The issue's own cases: a tail that came late never becomes a link digit or a lost key.
+// Tails that came late: none becomes a link digit, and no key is lost.
 TEST(KeyDecoder, ASlowTailIsNeverTypedAsCharacters) {
   EXPECT_EQ(Split("\x1B[20;3~", 6, 45), (std::vector{Ext(pk::kAltF1 + 8)}));
   EXPECT_EQ(Split("\x1B[6~", 2, 100), (std::vector{Ext(pk::kPgDn)}));
@@ -419,6 +419,33 @@ TEST(KeyDecoder, ASequenceCutOffByTheBoundIsDroppedWhole) {
   std::vector<DecodedKey> out;
   d.Feed(0x1B, 1000, out);
   EXPECT_EQ(d.Deadline(), std::optional<std::uint64_t>(1000 + kEscapeTimeoutMs));
+}
+
+// A terminal's reports (OSC and DCS strings, such as a colour or a DECRQSS answer) are consumed
+// whole up to BEL or ST, wherever they were split; Esc P and Esc ] with nothing after them at once
+// are Alt-P and Alt-].
+TEST(KeyDecoder, ReportsTheTerminalSendsAreConsumedWhole) {
+  ExpectCases({
+      {"OSC ended by BEL", "\x1B]11;rgb:0000/0000/aaaa\x07x", {Ch('x')}},
+      {"OSC ended by ST", "\x1B]11;rgb:0/0/a\x1B\\x", {Ch('x')}},
+      {"DECRQSS answer", "\x1BP1$r2 q\x1B\\x", {Ch('x')}},
+      {"an Esc that is no ST ends it", "\x1B]0;title\x1B[A", {Ext(pk::kUp)}},
+      {"cancelled", "\x1B]0;ti\x18x", {Ch('x')}},
+      {"Alt-]", "\x1B]", {Ext(pk::kAltRightBracket)}},
+      {"Alt-P", "\x1BP", {Ext(pk::AltLetter('p'))}},
+  });
+  EXPECT_EQ(Split("\x1BP1$r2 q\x1B\\", 7, 400), std::vector<DecodedKey>{});
+  EXPECT_EQ(Split("\x1B]11;rgb:0/0/a\x07", 11, 45), std::vector<DecodedKey>{});
+  // Alt-] then a key typed later: two keys.
+  EXPECT_EQ(Split("\x1B]x", 2, 100), (std::vector{Ext(pk::kAltRightBracket), Ch('x')}));
+  // A report cut off by the bound is dropped whole.
+  KeyDecoder d(true);
+  std::vector<DecodedKey> out;
+  for (unsigned char b : std::string("\x1B]11;rg")) d.Feed(b, 1000, out);
+  d.Expire(1000 + kSequenceTimeoutMs, out);
+  for (unsigned char b : std::string("x")) d.Feed(b, 1000 + kSequenceTimeoutMs + 5, out);
+  d.Expire(1000 + 3 * kSequenceTimeoutMs, out);
+  EXPECT_EQ(out, std::vector{Ch('x')});
 }
 
 // The terminal's own key strings decode where the built-in tables have nothing; they never

@@ -456,6 +456,104 @@ TEST(FrameEncoder, AScreenOfOneBlankIsAnEraseInItsColour) {
   EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos);
 }
 
+// docview's screen: the title row, body rows of numbered lines of text from firstLine, and the
+// status bar with the bottom line's number; the text's colours are explicit, as on the VGA
+// (none of them black: a direct-colour terminal takes RGB values below 8 as palette entries).
+Frame ReaderScreen(int firstLine) {
+  Frame f;
+  auto put = [&](int row, const std::string& text, std::uint8_t attr) {
+    for (int c = 1; c <= kScreenColumns; ++c)
+      f.screen.At(c, row) = {static_cast<std::uint8_t>(c <= static_cast<int>(text.size())
+                                                           ? text[static_cast<std::size_t>(c - 1)]
+                                                           : ' '),
+                             attr};
+  };
+  put(1, "  A document of numbered lines", 0x3E);
+  for (int r = 2; r <= 24; ++r) {
+    const int line = firstLine + r - 2;
+    static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember",
+                                             "fjord", "grove", "heath"};
+    std::string text = std::to_string(line);
+    for (unsigned seed = static_cast<unsigned>(line) * 2654435761u; text.size() < 70;) {
+      seed = seed * 1103515245u + 12345u;
+      text += std::string(" ") + kWords[(seed >> 16) % 8];
+    }
+    text.resize(70);
+    put(r, text, 0x1F);
+  }
+  put(25, " More..  Esc: quit" + std::string(56, ' ') + std::to_string(firstLine + 22), 0x3E);
+  return f;
+}
+
+struct SizeCase {
+  int columns, rows;
+};
+constexpr SizeCase kSizes[] = {{80, 25}, {80, 24}, {132, 43}, {320, 90}, {400, 120}};
+
+// Through the presenter on a terminal of every size: after each frame the emulator shows
+// exactly the screen laid out on it, margins included (a line and a page each way, a jump, a
+// screen of one blank), whichever way the terminal can scroll.
+TEST_P(FrameEncoderOn, ThePresenterShowsExactlyTheLayoutAtEverySize) {
+  const TerminalCaps& caps = GetParam().caps;
+  const PresenterOptions options{true, false, true, false};
+  for (const SizeCase& size : kSizes) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    Presenter presenter(caps, options);
+    Emulator vt(size.columns, size.rows);
+    vt.Feed(presenter.Start());
+    auto step = [&](const Frame& frame, const std::string& what) {
+      vt.Feed(presenter.Show(frame, size.columns, size.rows));
+      TermFrame want;
+      LayOutScreen(frame, options, presenter.Depth(), size.columns, size.rows, want);
+      EXPECT_EQ(vt.Differs(want), "") << what;
+    };
+    int line = 1;
+    step(ReaderScreen(line), "first frame");
+    for (int k : {1, 1, -1, 22, -22, 40, 1}) {
+      line += k;
+      step(ReaderScreen(line), "moved by " + std::to_string(k));
+    }
+    Frame blank;
+    for (ScreenCell& cell : blank.screen.cells) cell = {' ', 0x17};
+    step(blank, "a screen of one blank");
+    step(ReaderScreen(3), "the text again");
+  }
+}
+
+// The bytes of a move do not grow with the terminal: the difference is counted over the
+// screen's own cells, and a larger terminal costs only what its margins' default colours take
+// (the rows a scroll brings in come in blank in them, not in the body's colour).
+TEST(Presenter, AMoveCostsTheSameBytesOnEveryLargerTerminal) {
+  const PresenterOptions options{true, false, true, false};
+  struct Cost {
+    std::size_t line, page;
+  };
+  auto costs = [&](int columns, int rows) {
+    Presenter presenter(EcmaCaps(256), options);
+    presenter.Start();
+    presenter.Show(ReaderScreen(1), columns, rows);
+    Cost cost{0, 0};
+    for (int line = 2; line <= 11; ++line) cost.line += presenter.Show(ReaderScreen(line), columns, rows).size();
+    cost.line /= 10;
+    cost.page = presenter.Show(ReaderScreen(33), columns, rows).size();
+    return cost;
+  };
+  const Cost small = costs(80, 25);
+  EXPECT_LT(small.line, 110u);
+  EXPECT_EQ(costs(80, 24).line, small.line);
+  const Cost at320 = costs(320, 90), at400 = costs(400, 120);
+  for (const Cost& large : {at320, at400}) {
+    EXPECT_LE(large.line, small.line + 30) << large.line << " against " << small.line;
+    EXPECT_LE(large.page, small.page * 115 / 100) << large.page << " against " << small.page;
+    // Never the whole terminal again, which would cost at least its 23 rows of text.
+    EXPECT_LT(large.line, 400u);
+  }
+  EXPECT_LE(std::max(at320.line, at400.line) - std::min(at320.line, at400.line), 2u);
+  EXPECT_LE(std::max(at320.page, at400.page) - std::min(at320.page, at400.page), 8u);
+  std::printf("line move: %zu B at 80x25, %zu at 320x90, %zu at 400x120; page: %zu, %zu, %zu\n",
+              small.line, at320.line, at400.line, small.page, at320.page, at400.page);
+}
+
 // The capabilities of the terminal types the programs meet, as terminfo gives them.
 TEST(TerminalCaps, RealTerminalTypes) {
   struct Case {

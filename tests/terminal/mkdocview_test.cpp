@@ -293,5 +293,57 @@ TEST_F(MkdocviewTerminal, BuiltDocviewCutShortAfterItsImageIsRefused) {
   EXPECT_NE(shown.find("text\r\n"), std::string::npos) << shown;
 }
 
+TEST_F(MkdocviewTerminal, MarkdownReadmeBecomesAReaderInOneCommand) {
+  {
+    std::ofstream doc(Path("README.md"), std::ios::binary);
+    doc << "# Trip notes\n\n- [Packing](#packing)\n- [The route](#the-route)\n\n"
+           "## Packing\nTake *warm* socks, **a map** and `tea`.\n\n"
+           "| Day | Km |\n|-----|---:|\n| one | 12 |\n\n## The route\nNorth along the river.\n";
+  }
+  std::string shown;
+  ASSERT_EQ(RunTool({Path("README.md"), "-o", Path("readme")}, shown), 0) << shown;
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
+  PtyTerminal t(Path("readme"), {}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(3, "  \u25A0 2 The route")) << t.ScreenText();
+  EXPECT_EQ(t.RowTrimmed(1), "Trip notes");
+  EXPECT_EQ(t.RowTrimmed(2), "  \u25A0 1 Packing");
+  EXPECT_EQ(t.RowTrimmed(8), "Take warm socks, a map and tea.");
+  EXPECT_EQ(t.RowTrimmed(11), "\u2502 Day \u2502 Km \u2502");
+  t.Send("2");  // the link to the second heading
+  EXPECT_TRUE(t.WaitForRowText(2, "The route")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
+TEST_F(MkdocviewTerminal, MarkdownReadmeOverTenKilobytesBecomesAReader) {
+  std::string md = "# Big project\n\n";
+  for (int s = 1; s <= 6; ++s) md += "- [Section " + std::to_string(s) + "](#section-" + std::to_string(s) + ")\n";
+  for (int s = 1; s <= 6; ++s) {
+    md += "\n## Section " + std::to_string(s) + "\n\n";
+    for (int p = 0; p < 14; ++p)
+      md += "A paragraph of section " + std::to_string(s) + " that says what the project does, "
+            "in words enough to fill more than one line of the reader's screen.\n\n";
+  }
+  ASSERT_GT(md.size(), 10000u);
+  {
+    std::ofstream doc(Path("BIG.md"), std::ios::binary);
+    doc << md;
+  }
+  std::string shown;
+  ASSERT_EQ(RunTool({Path("BIG.md"), "-o", Path("big")}, shown), 0) << shown;
+  EXPECT_NE(shown.find("6 links, 6 menu entries"), std::string::npos) << shown;
+  PtyOptions options;
+  options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR="};
+  PtyTerminal t(Path("big"), {}, options);
+  ASSERT_TRUE(t.Started());
+  ASSERT_TRUE(t.WaitForRowText(1, "Big project")) << t.ScreenText();
+  t.Send("6");  // the last section, far past the first 9999 bytes
+  EXPECT_TRUE(t.WaitForRowText(2, "Section 6")) << t.ScreenText();
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace dv::test

@@ -183,6 +183,35 @@ TEST(TerminalColours, TrueColourSettingsOnA256ColourTypeGiveEcmaRgb) {
   }
 }
 
+// terminfo's flags: Tc, or RGB on an entry whose setaf names palette entries, mean 38;2 as well;
+// RGB with an RGB setaf, or 2^24 colours, is a direct-colour entry.
+TEST(TerminalColours, TerminfoFlagsChooseTheColourForm) {
+  struct Case {
+    const char* name;
+    TerminalCaps caps;
+    bool rgb, tc;
+    bool direct, trueColour;
+  };
+  TerminalCaps konsole;
+  ASSERT_TRUE(Load("konsole-direct", nullptr, konsole));
+  TerminalCaps konsoleRgbOnly = konsole;
+  konsoleRgbOnly.colours = 256;
+  const Case cases[] = {
+      {"256 colours", EcmaCaps(256), false, false, false, false},
+      {"256 colours with Tc", EcmaCaps(256), false, true, false, true},
+      {"256 colours with RGB", EcmaCaps(256), true, false, false, true},
+      {"16 colours with Tc", EcmaCaps(16), false, true, false, false},
+      {"direct-colour entry", konsole, true, false, true, false},
+      {"RGB setaf on 256 colours", konsoleRgbOnly, true, false, true, false},
+      {"no colours", EcmaCaps(0), true, true, false, false},
+  };
+  for (Case c : cases) {
+    ChooseColourForm(c.caps, c.rgb, c.tc);
+    EXPECT_EQ(c.caps.directColour, c.direct) << c.name;
+    EXPECT_EQ(c.caps.trueColour, c.trueColour) << c.name;
+  }
+}
+
 // The README's table states how far the fixed xterm-256 entries are off; the figure comes from
 // here.
 TEST(TerminalColours, TheReadmeTablesHowFarThePaletteEntriesAreOff) {

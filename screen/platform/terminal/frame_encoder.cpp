@@ -60,10 +60,11 @@ std::string SgrParams(const std::string& sequence) {
   return sequence.substr(2, sequence.size() - 3);
 }
 
-std::uint64_t RowHash(const TermFrame& f, int r) {
+// A hash of the row's cells in the columns of the area.
+std::uint64_t RowHash(const TermFrame& f, int r, const CellRect& area) {
   std::uint64_t h = 1469598103934665603ull;
-  const TermCell* cell = &f.cells[static_cast<std::size_t>(r * f.columns)];
-  for (int c = 0; c < f.columns; ++c, ++cell) {
+  const TermCell* cell = &f.cells[static_cast<std::size_t>(r * f.columns + area.left)];
+  for (int c = area.left; c < area.right; ++c, ++cell) {
     std::uint32_t flags = 0;  // bold, underline, reverse and blink, a byte each
     std::memcpy(&flags, &cell->look.bold, sizeof flags);
     const std::uint64_t key = static_cast<std::uint64_t>(cell->glyph) ^
@@ -74,6 +75,17 @@ std::uint64_t RowHash(const TermFrame& f, int r) {
   }
   return h;
 }
+
+// About the bytes a row takes drawn over another: a move and its characters.
+int RowDrawCost(const TermFrame& f, int r, const CellRect& area) {
+  int cost = 6;
+  const TermCell* cell = &f.cells[static_cast<std::size_t>(r * f.columns + area.left)];
+  for (int c = area.left; c < area.right; ++c, ++cell)
+    if (cell->glyph != U' ') ++cost;
+  return cost;
+}
+
+CellRect WholeOf(const TermFrame& f) { return CellRect{0, 0, f.columns, f.rows}; }
 
 }  // namespace
 
@@ -86,6 +98,14 @@ TermFrame TermFrame::Blank(int columns, int rows) {
 }
 
 bool ShowAlike(const TermCell& a, const TermCell& b) { return Visible(a) == Visible(b); }
+
+CellRect AreaOf(const TermFrame& f) {
+  if (f.areaColumns <= 0 || f.areaRows <= 0) return WholeOf(f);
+  const int left = std::clamp(f.areaLeft, 0, f.columns);
+  const int top = std::clamp(f.areaTop, 0, f.rows);
+  return CellRect{left, top, std::min(f.columns, left + f.areaColumns),
+                  std::min(f.rows, top + f.areaRows)};
+}
 
 FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole)
     : caps_(std::move(caps)),
@@ -108,6 +128,8 @@ bool FrameEncoder::DrawsLines() const {
 
 void FrameEncoder::Invalidate() {
   known_ = false;
+  paintWhole_ = true;
+  shownIsLastFrame_ = false;
   cursorColumn_ = cursorRow_ = -1;
   penKnown_ = false;
   visible_ = -1;
@@ -159,8 +181,10 @@ std::string FrameEncoder::LastResortLeave() const {
 std::string FrameEncoder::Encode(const TermFrame& given) {
   // Cells compare as the terminal shows them from here on: a frame with hidden text is copied
   // with blanks in its place.
-  const bool hidden = std::any_of(given.cells.begin(), given.cells.end(),
-                                  [](const TermCell& cell) { return cell.look.blank; });
+  const CellRect area = AreaOf(given);
+  bool hidden = false;
+  for (int r = area.top; r < area.bottom && !hidden; ++r)
+    for (int c = area.left; c < area.right && !hidden; ++c) hidden = given.At(c, r).look.blank;
   if (hidden) {
     visibleCopy_ = given;
     for (TermCell& cell : visibleCopy_.cells) cell = Visible(cell);
@@ -179,12 +203,14 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
     shownHashKnown_.assign(static_cast<std::size_t>(frame.rows), 0);
+    paintWhole_ = true;
     // The clear is made in the colour of the frame's commonest blank where the terminal erases
     // in colour, so that those cells need nothing more.
     const TermCell fill = CommonBlank(frame);
     if (CanErase(fill) && !(fill == TermCell{})) SetPen(fill.look, out);
     out += caps_.clear;
     std::fill(shown_.cells.begin(), shown_.cells.end(), EraseCell());
+    marginsUnknown_.assign(static_cast<std::size_t>(frame.rows), !(EraseCell() == TermCell{}));
     cursorColumn_ = cursorRow_ = 0;
     known_ = true;
   }
@@ -227,62 +253,129 @@ std::string FrameEncoder::StyleReset() const {
 }
 
 void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
-  // A frame that is nearly all one blank (the cleared screen at exit) is an erase of the whole
-  // terminal in that colour followed by the few other cells.
-  const TermCell first = frame.cells.front();
-  if (clearWhole_ && IsPlainBlank(first) && CanErase(first) && !caps_.clear.empty()) {
-    // Most frames are far from one blank: the count stops at the first tenth of other cells.
-    const std::size_t allowed = frame.cells.size() / 10;
-    std::size_t other = 0;
-    for (std::size_t i = 0; i < frame.cells.size() && other <= allowed; ++i)
-      if (!(frame.cells[i] == first)) ++other;
-    if (other <= allowed) {
-      std::size_t changed = 0;
-      for (std::size_t i = 0; i < frame.cells.size(); ++i)
-        if (!(frame.cells[i] == shown_.cells[i])) ++changed;
-      if (changed > static_cast<std::size_t>(2 * frame.columns)) ClearAll(first, out);
-    }
+  // Only the area can have changed, unless the terminal was cleared or the area moved.
+  CellRect area = AreaOf(frame);
+  if (paintWhole_ || !(area == paintedArea_)) area = WholeOf(frame);
+  paintingArea_ = area;
+  bool hinted = Hinted(frame, area);
+  const int scroll = FindScroll(frame, area, hinted);
+  // A frame that is mostly one blank (the cleared screen at exit) may be cheaper as an erase of
+  // the whole terminal in that colour and the few other cells; only where the erase leaves the
+  // cells outside the area as they are.
+  const TermCell first = frame.At(area.left, area.top);
+  const bool coversAll = area == WholeOf(frame);
+  if (clearWhole_ && scroll == 0 && IsPlainBlank(first) && CanErase(first) &&
+      !caps_.clear.empty() && (coversAll || first == TermCell{}) &&
+      ClearIsCheaper(frame, area, first, hinted)) {
+    ClearAll(first, out);
+    hinted = false;  // the rows as they were are gone
   }
   // Rows whose first change is in the pen's colours go first: the pen then changes once less
   // (a line down draws the status bar and the new body row in turn, in either order).
-  std::vector<char> drawn(static_cast<std::size_t>(frame.rows), 0);
-  auto startsInPen = [&](int r) {
-    int c = 0;
-    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
-    return c < frame.columns && penKnown_ && frame.At(c, r).look == pen_;
-  };
-  const int scroll = FindScroll(frame);
+  drawn_.assign(static_cast<std::size_t>(frame.rows), 0);
   if (scroll != 0) {
     // Rows outside the body are drawn before the scroll where they need the pen as it is, so
     // that the pen may then take the colour the rows brought in are blank in.
-    for (int r = 0; r < frame.rows; ++r) {
+    for (int r = area.top; r < area.bottom; ++r) {
       if (r >= frame.scrollTop && r <= frame.scrollBottom) continue;
-      if (startsInPen(r)) {
-        DrawRow(frame, r, out);
-        drawn[static_cast<std::size_t>(r)] = 1;
+      if (RowStartsInPen(frame, r, area)) {
+        DrawRow(frame, r, area, out);
+        drawn_[static_cast<std::size_t>(r)] = 1;
       }
     }
     if (caps_.bce) {
-      // A terminal that erases in colour fills the rows a scroll brings in with the pen's.
+      // A terminal that erases in colour fills the rows a scroll brings in with the pen's
+      // (across the whole terminal: a margin's colour wins over the body's).
       const int incoming = scroll > 0 ? frame.scrollBottom - scroll + 1 : frame.scrollTop;
       const TermCell& tail = frame.At(frame.columns - 1, incoming);
       if (CanErase(tail)) SetPen(tail.look, out);
     }
     ScrollBody(frame.scrollTop, frame.scrollBottom, scroll, out);
   }
-  std::vector<int> later;
+  later_.clear();
+  // Rows the hints say are where they were on the terminal need no look.
+  auto inPlace = [&](int r) {
+    if (!hinted) return false;
+    const auto i = static_cast<std::size_t>(r);
+    const bool body = r >= frame.scrollTop && r <= frame.scrollBottom;
+    if (scroll != 0 && body) return frame.bodyMoved == scroll && frame.rowsMoved[i] != 0;
+    return frame.rowsAsBefore[i] != 0;
+  };
+  const CellRect whole = WholeOf(frame);
   for (int r = 0; r < frame.rows; ++r) {
-    if (drawn[static_cast<std::size_t>(r)]) continue;
-    int c = 0;
-    while (c < frame.columns && frame.At(c, r) == shown_.At(c, r)) ++c;
-    if (c == frame.columns) continue;
+    const auto i = static_cast<std::size_t>(r);
+    // A row whose margins a scroll filled in another colour is looked at whole.
+    const CellRect& span = marginsUnknown_[i] ? whole : area;
+    if (r < span.top || r >= span.bottom) continue;
+    if (drawn_[i] || (inPlace(r) && !marginsUnknown_[i])) continue;
+    int c = span.left;
+    while (c < span.right && frame.At(c, r) == shown_.At(c, r)) ++c;
+    if (c == span.right) {
+      marginsUnknown_[i] = 0;
+      continue;
+    }
     if (penKnown_ && frame.At(c, r).look == pen_) {
-      DrawRow(frame, r, out);
+      DrawRow(frame, r, span, out);
+      marginsUnknown_[i] = 0;
     } else {
-      later.push_back(r);
+      later_.push_back(r);
     }
   }
-  for (int r : later) DrawRow(frame, r, out);
+  for (int r : later_) {
+    const auto i = static_cast<std::size_t>(r);
+    DrawRow(frame, r, marginsUnknown_[i] ? whole : area, out);
+    marginsUnknown_[i] = 0;
+  }
+  paintedArea_ = AreaOf(frame);
+  paintWhole_ = false;
+  shownIsLastFrame_ = true;
+}
+
+bool FrameEncoder::Hinted(const TermFrame& frame, const CellRect& area) const {
+  const auto rows = static_cast<std::size_t>(frame.rows);
+  return shownIsLastFrame_ && !paintWhole_ && area == AreaOf(frame) &&
+         frame.rowsAsBefore.size() == rows && frame.rowsMoved.size() == rows;
+}
+
+bool FrameEncoder::RowStartsInPen(const TermFrame& frame, int r, const CellRect& area) const {
+  int c = area.left;
+  while (c < area.right && frame.At(c, r) == shown_.At(c, r)) ++c;
+  return c < area.right && penKnown_ && frame.At(c, r).look == pen_;
+}
+
+bool FrameEncoder::ClearIsCheaper(const TermFrame& frame, const CellRect& area,
+                                  const TermCell& blank, bool hinted) const {
+  // After the erase every cell other than the blank is drawn: a move a row and a byte a cell.
+  // The difference: a byte a changed cell, a move a changed row and an erase where the change
+  // is to the blank. The count of the erase's side stops once it is the dearer.
+  constexpr int kRowMove = 6, kErase = 4;
+  long clearCost = static_cast<long>(caps_.clear.size()) + kErase;
+  long diffCost = 0;
+  // The most the difference can cost: every row it may draw, whole.
+  long diffMost = 0;
+  for (int r = area.top; r < area.bottom; ++r)
+    if (!hinted || !frame.rowsAsBefore[static_cast<std::size_t>(r)])
+      diffMost += kRowMove + kErase + (area.right - area.left);
+  for (int r = area.top; r < area.bottom; ++r) {
+    int other = 0, changed = 0;
+    bool toBlank = false;
+    for (int c = area.left; c < area.right; ++c) {
+      const TermCell& want = frame.At(c, r);
+      const bool isBlank = want == blank;
+      if (!isBlank) ++other;
+      if (!(want == shown_.At(c, r))) {
+        if (isBlank) {
+          toBlank = true;
+        } else {
+          ++changed;
+        }
+      }
+    }
+    if (other > 0) clearCost += kRowMove + other;
+    if (changed > 0 || toBlank) diffCost += kRowMove + changed + (toBlank ? kErase : 0);
+    if (clearCost >= diffMost) return false;
+  }
+  return clearCost < diffCost;
 }
 
 TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
@@ -316,7 +409,9 @@ void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
   const TermCell fill = EraseCell();
   std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
   std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
+  std::fill(marginsUnknown_.begin(), marginsUnknown_.end(), !(fill == TermCell{}));
   cursorColumn_ = cursorRow_ = 0;
+  paintWhole_ = true;
 }
 
 // An erase fills with the pen's background where the terminal has bce, else with the default.
@@ -358,76 +453,150 @@ const std::string& FrameEncoder::Expand(const std::string& cap, int p1, int p2) 
   return it->second;
 }
 
-std::uint64_t FrameEncoder::ShownRowHash(int row) {
+std::uint64_t FrameEncoder::ShownRowHash(int row, const CellRect& area) {
+  if (!(area == hashedArea_)) {
+    std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
+    hashedArea_ = area;
+  }
   const auto r = static_cast<std::size_t>(row);
   if (!shownHashKnown_[r]) {
-    shownHash_[r] = RowHash(shown_, row);
+    shownHash_[r] = RowHash(shown_, row, area);
     shownHashKnown_[r] = 1;
   }
   return shownHash_[r];
 }
 
-int FrameEncoder::FindScroll(const TermFrame& frame) {
+int FrameEncoder::FindScroll(const TermFrame& frame, const CellRect& area, bool hinted) {
   const int top = frame.scrollTop;
   const int bottom = frame.scrollBottom;
-  if (top < 0 || bottom <= top || bottom >= frame.rows) return 0;
+  if (top < area.top || bottom <= top || bottom >= area.bottom) return 0;
   const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
   const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
                        (!caps_.il.empty() || !caps_.il1.empty());
   if (!byRegion && !byLines) return 0;
   const int n = bottom - top + 1;
-  std::vector<std::uint64_t> wantHash(static_cast<std::size_t>(n)), shownHash(static_cast<std::size_t>(n));
+  const auto un = static_cast<std::size_t>(n);
+  const CellRect columns{area.left, 0, area.right, frame.rows};
+  if (hinted) {
+    // The frame's maker knows how the body moved: the scroll is weighed against the rows it
+    // keeps and those that stay.
+    const int k = frame.bodyMoved;
+    if (k == 0 || k >= n || k <= -n) return 0;
+    int moved = 0, still = 0;
+    for (int r = top; r <= bottom; ++r) {
+      const auto i = static_cast<std::size_t>(r);
+      if (!frame.rowsMoved[i] && !frame.rowsAsBefore[i]) continue;
+      const int cost = RowDrawCost(frame, r, columns);
+      if (frame.rowsMoved[i]) moved += cost;
+      if (frame.rowsAsBefore[i]) still += cost;
+    }
+    // A line move keeps all the body but the row it brings in: nothing else comes near.
+    if ((k == 1 || k == -1) && moved - still > ScrollCost(frame, area, k) &&
+        std::count(frame.rowsMoved.begin() + top, frame.rowsMoved.begin() + bottom + 1, 1) >= n - 1)
+      return k;
+    return moved - still > 0 && ScrollIsCheaper(frame, columns, k) ? k : 0;
+  }
+  wantHash_.resize(un);
+  bodyHash_.resize(un);
+  rowCost_.resize(un);
+  // Hashes over the area's columns: the cells outside it are the same blanks in every row.
   for (int i = 0; i < n; ++i) {
-    wantHash[static_cast<std::size_t>(i)] = RowHash(frame, top + i);
-    shownHash[static_cast<std::size_t>(i)] = ShownRowHash(top + i);
+    wantHash_[static_cast<std::size_t>(i)] = RowHash(frame, top + i, columns);
+    bodyHash_[static_cast<std::size_t>(i)] = ShownRowHash(top + i, columns);
+    rowCost_[static_cast<std::size_t>(i)] = RowDrawCost(frame, top + i, columns);
   }
   // Rows are matched by their hashes alone: a rare false match costs bytes, never a wrong
   // picture, since every row is compared cell by cell when it is drawn.
-  std::vector<char> alike(static_cast<std::size_t>(n * n));
+  alike_.resize(un * un);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
-      alike[static_cast<std::size_t>(i * n + j)] =
-          wantHash[static_cast<std::size_t>(i)] == shownHash[static_cast<std::size_t>(j)];
-  auto matches = [&](int k) {
-    int m = 0;
-    for (int i = 0; i < n; ++i) {
-      const int j = i + k;
-      if (j >= 0 && j < n && alike[static_cast<std::size_t>(i * n + j)]) ++m;
-    }
-    return m;
+      alike_[static_cast<std::size_t>(i * n + j)] =
+          wantHash_[static_cast<std::size_t>(i)] == bodyHash_[static_cast<std::size_t>(j)];
+  // The bytes a shift saves: the rows it brings to their place, which need no drawing.
+  auto kept = [&](int k) {
+    int saved = 0;
+    for (int i = std::max(0, -k); i < n && i + k < n; ++i)
+      if (alike_[static_cast<std::size_t>(i * n + i + k)]) saved += rowCost_[static_cast<std::size_t>(i)];
+    return saved;
   };
-  const int still = matches(0);
+  const int still = kept(0);
   int best = 0;
-  int bestMatches = still;
+  int bestGain = 0;
   for (int k = 1; k < n; ++k) {
     for (int s : {k, -k}) {
-      const int m = matches(s);
-      if (m > bestMatches) {
+      const int gain = kept(s) - still;
+      if (gain > bestGain) {
         best = s;
-        bestMatches = m;
+        bestGain = gain;
       }
     }
   }
-  if (best == 0 || bestMatches < still + 2) return 0;
-  return best;
+  return best != 0 && ScrollIsCheaper(frame, columns, best) ? best : 0;
+}
+
+bool FrameEncoder::ScrollIsCheaper(const TermFrame& frame, const CellRect& columns, int k) const {
+  // The bytes of each way, row by row: without the scroll each row is drawn over the one in
+  // its place; with it, over the row the scroll brings there, or whole where it brings a blank.
+  const int top = frame.scrollTop, bottom = frame.scrollBottom;
+  auto over = [&](int want, int shown) {
+    int cost = 0;
+    const TermCell* a = &frame.At(columns.left, want);
+    const TermCell* b = &shown_.At(columns.left, shown);
+    for (int c = columns.left; c < columns.right; ++c, ++a, ++b)
+      if (!(*a == *b)) ++cost;
+    return cost > 0 ? cost + 6 : 0;
+  };
+  long still = 0, scrolled = ScrollCost(frame, AreaOf(frame), k);
+  for (int r = top; r <= bottom; ++r) {
+    still += over(r, r);
+    const int from = r + k;
+    scrolled += from >= top && from <= bottom ? over(r, from) : RowDrawCost(frame, r, columns);
+  }
+  return scrolled < still;
+}
+
+int FrameEncoder::ScrollCost(const TermFrame& frame, const CellRect& area, int k) const {
+  // The scroll's own bytes: the region where it is not set yet, a move and the scroll.
+  const int top = frame.scrollTop, bottom = frame.scrollBottom;
+  const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const int regionCost = byRegion && (regionTop_ != top || regionBottom_ != bottom)
+                             ? static_cast<int>(Expand(caps_.csr, top, bottom).size())
+                             : 0;
+  // The rows it brings in come blank in the colour of the terminal's last column (a margin on
+  // a larger terminal): where the row's own blanks differ, each takes an erase more.
+  const int incoming = k > 0 ? bottom - k + 1 : top;
+  const TermCell& fill = frame.At(frame.columns - 1, incoming);
+  const TermCell& rowBlank = frame.At(area.right - 1, incoming);
+  const int count = k > 0 ? k : -k;
+  const int fillCost = caps_.bce && fill == rowBlank ? 0 : count * 5;
+  return regionCost + 12 + fillCost;
 }
 
 void FrameEncoder::ShiftRows(int top, int bottom, int k) {
   // Rows brought in are blank in the pen's colours where the terminal erases in colour (the
   // pen is known whenever a scroll is sent); elsewhere they are not known.
   const TermCell fill = caps_.bce && penKnown_ ? EraseCell() : TermCell{kUnknownGlyph, CellLook{}};
+  const bool fillIsMargin = fill == TermCell{};
   const int cols = shown_.columns;
   auto row = [&](int r) { return shown_.cells.begin() + r * cols; };
-  // A row that moves keeps its hash; a row brought in is not known.
+  // A row that moves keeps its hash and what its margins hold; a row brought in is not known.
+  // Where both rows' margins are the default blank, only the area's columns are copied.
   auto move = [&](int to, int from) {
     const auto t = static_cast<std::size_t>(to);
     if (from < top || from > bottom) {
       std::fill(row(to), row(to) + cols, fill);
       shownHashKnown_[t] = 0;
+      marginsUnknown_[t] = !fillIsMargin;
       return;
     }
     const auto f = static_cast<std::size_t>(from);
-    std::copy(row(from), row(from) + cols, row(to));
+    if (marginsUnknown_[t] || marginsUnknown_[f]) {
+      std::copy(row(from), row(from) + cols, row(to));
+    } else {
+      std::copy(row(from) + paintingArea_.left, row(from) + paintingArea_.right,
+                row(to) + paintingArea_.left);
+    }
+    marginsUnknown_[t] = marginsUnknown_[f];
     shownHash_[t] = shownHash_[f];
     shownHashKnown_[t] = shownHashKnown_[f];
   };
@@ -485,12 +654,15 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   }
 }
 
-void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
+void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area,
+                           std::string& out) {
   const int cols = frame.columns;
   // The bottom-right cell would scroll a terminal that wraps at once.
   const int lastColumn =
-      (row == frame.rows - 1 && caps_.autoMargin && !caps_.lateWrap) ? cols - 1 : cols;
-  int c = 0;
+      (row == frame.rows - 1 && caps_.autoMargin && !caps_.lateWrap && area.right == cols)
+          ? cols - 1
+          : area.right;
+  int c = area.left;
   while (c < lastColumn) {
     const TermCell& want = frame.At(c, row);
     if (want == shown_.At(c, row)) {
@@ -521,6 +693,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         erase = cost < static_cast<std::size_t>(run - c);
       }
       if (erase) {
+        StartRow(frame, row, c, out);
         MoveTo(c, row, out);
         SetPen(want.look, out);
         out += tail ? caps_.el : Expand(caps_.ech, run - c);
@@ -548,6 +721,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
         cursorColumn_ = c;
       }
     }
+    StartRow(frame, row, c, out);
     MoveTo(c, row, out);
     SetPen(want.look, out);
     PutGlyph(want.glyph, out);
@@ -557,6 +731,23 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, std::string& out) {
     if (cursorColumn_ >= cols) cursorColumn_ = -1;  // at the margin: where it is depends
     ++c;
   }
+}
+
+void FrameEncoder::StartRow(const TermFrame& frame, int row, int column, std::string& out) {
+  if (cursorRow_ == row || cursorRow_ < 0 || column == 0 || column > kMaxRepeatMove || !penKnown_)
+    return;
+  std::string gap;
+  for (int i = 0; i < column; ++i) {
+    const TermCell& g = frame.At(i, row);
+    if (!(g == TermCell{g.glyph, pen_}) || !(g == shown_.At(i, row))) return;
+    AppendUtf8(gap, g.glyph);
+  }
+  const std::string toStart = CheapestMove(0, row);
+  if (toStart.size() + gap.size() >= CheapestMove(column, row).size()) return;
+  out += toStart;
+  out += gap;
+  cursorColumn_ = column;
+  cursorRow_ = row;
 }
 
 void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {

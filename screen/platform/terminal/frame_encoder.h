@@ -39,6 +39,20 @@ struct TermFrame {
   int scrollTop = -1;
   int scrollBottom = -1;
   std::string title;  // for the window title where the terminal has one; empty: leave it
+  // The cells that may change from one frame to the next (the screen laid out on a larger
+  // terminal); every cell outside is a blank in the terminal's default colours that stays
+  // so while the size stays. areaColumns 0: the whole frame.
+  int areaLeft = 0;
+  int areaTop = 0;
+  int areaColumns = 0;
+  int areaRows = 0;
+  // What the frame's maker knows of how it differs from the frame before it (without them every
+  // row of the area is compared): per row, whether it is as it was (rowsAsBefore; empty: not
+  // known), and the rows the body moved up (bodyMoved, < 0 down) with, per row, whether it is
+  // the row bodyMoved rows below it was before (rowsMoved).
+  std::vector<char> rowsAsBefore;
+  std::vector<char> rowsMoved;
+  int bodyMoved = 0;
 
   TermCell& At(int column, int row) { return cells[static_cast<std::size_t>(row * columns + column)]; }
   const TermCell& At(int column, int row) const {
@@ -47,6 +61,15 @@ struct TermFrame {
   // A frame of blank cells in the terminal's default colours.
   static TermFrame Blank(int columns, int rows);
 };
+
+// A rectangle of cells: columns left..right-1, rows top..bottom-1.
+struct CellRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const CellRect&) const = default;
+};
+
+// The frame's area of change, within the frame.
+CellRect AreaOf(const TermFrame& frame);
 
 // Whether the terminal shows the two cells alike (a blank's foreground does not show).
 bool ShowAlike(const TermCell& a, const TermCell& b);
@@ -80,11 +103,27 @@ class FrameEncoder {
 
  private:
   void Paint(const TermFrame& frame, std::string& out);
+  // Whether erasing the terminal in the blank's colour and drawing the rest costs fewer bytes
+  // than the difference, counted over the area.
+  bool ClearIsCheaper(const TermFrame& frame, const CellRect& area, const TermCell& blank,
+                      bool hinted) const;
+  // Whether the frame's hints about the frame before hold for what the terminal shows.
+  bool Hinted(const TermFrame& frame, const CellRect& area) const;
   void ClearAll(const TermCell& blank, std::string& out);
   TermCell CommonBlank(const TermFrame& frame) const;
-  int FindScroll(const TermFrame& frame);  // rows the body moves up (< 0: down); 0 none
+  // Rows the body moves up (< 0: down) where the scroll costs fewer bytes than the rows it
+  // keeps; 0 none.
+  int FindScroll(const TermFrame& frame, const CellRect& area, bool hinted);
+  int ScrollCost(const TermFrame& frame, const CellRect& area, int k) const;
+  // Whether the scroll by k and the rows then drawn cost fewer bytes than the rows drawn in
+  // place, counted over the columns.
+  bool ScrollIsCheaper(const TermFrame& frame, const CellRect& columns, int k) const;
   void ScrollBody(int top, int bottom, int k, std::string& out);
-  void DrawRow(const TermFrame& frame, int row, std::string& out);
+  void DrawRow(const TermFrame& frame, int row, const CellRect& area, std::string& out);
+  // Cells the row's first change follows that are in the pen and already right: written out
+  // after a return to the row's start where that is cheaper than a move to the change.
+  void StartRow(const TermFrame& frame, int row, int column, std::string& out);
+  bool RowStartsInPen(const TermFrame& frame, int row, const CellRect& area) const;
   void MoveTo(int column, int row, std::string& out);
   std::string CheapestMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
@@ -98,7 +137,7 @@ class FrameEncoder {
   TermCell EraseCell() const;
   void ShiftRows(int top, int bottom, int k);  // k > 0: up
 
-  std::uint64_t ShownRowHash(int row);
+  std::uint64_t ShownRowHash(int row, const CellRect& area);
   // The fewest bytes any move to the right on a row takes.
   std::size_t ShortestMove() const;
   // A capability of caps_ with its parameters, expanded once and kept.
@@ -126,6 +165,17 @@ class FrameEncoder {
   TermFrame visibleCopy_;  // a frame with hidden text as the terminal shows it
   std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
   std::vector<char> shownHashKnown_;
+  std::vector<char> marginsUnknown_;  // per row: cells outside the area may not be blank
+  CellRect hashedArea_;  // the columns shownHash_ covers
+  CellRect paintedArea_;
+  CellRect paintingArea_;  // the cells the frame being painted is compared over  // the area of the last frame painted; the whole frame after a clear
+  bool paintWhole_ = true;  // the next frame is compared cell by cell over the whole terminal
+  bool shownIsLastFrame_ = false;  // the terminal shows the last frame given, whole
+  // Scratch of FindScroll and Paint, kept so that a frame allocates nothing.
+  std::vector<std::uint64_t> wantHash_, bodyHash_;
+  std::vector<int> rowCost_;
+  std::vector<char> alike_, drawn_;
+  std::vector<int> later_;
   bool known_ = false;
   int cursorColumn_ = -1;  // -1: not known
   int cursorRow_ = -1;

@@ -301,7 +301,7 @@ void KeyDecoder::AddKeyStrings(const std::vector<KeyString>& keys) {
 }
 
 std::uint64_t KeyDecoder::WaitMs() const {
-  return state_ == State::Escape ? timeoutMs_ : sequenceTimeoutMs_;
+  return state_ == State::Escape || state_ == State::StringStart ? timeoutMs_ : sequenceTimeoutMs_;
 }
 
 void KeyDecoder::Feed(std::uint8_t byte, std::uint64_t nowMs, std::vector<DecodedKey>& out) {
@@ -322,6 +322,32 @@ void KeyDecoder::Feed(std::uint8_t byte, std::uint64_t nowMs, std::vector<Decode
     case State::Utf8:
       InUtf8(byte, out);
       break;
+    case State::StringStart:
+    case State::String:
+    case State::StringEsc:
+      InString(byte, out);
+      break;
+  }
+}
+
+// A report's bytes are dropped up to its end: BEL or ST; CAN and SUB cancel it. An Esc inside it
+// that does not make ST ends it and begins a sequence of its own.
+void KeyDecoder::InString(std::uint8_t byte, std::vector<DecodedKey>& out) {
+  constexpr std::uint8_t kBel = 0x07, kCan = 0x18, kSub = 0x1A;
+  if (state_ == State::StringEsc) {
+    if (byte == '\\') {
+      state_ = State::Ground;  // ST
+      return;
+    }
+    state_ = State::Escape;
+    AfterEscape(byte, out);
+    return;
+  }
+  state_ = State::String;
+  if (byte == kBel || byte == kCan || byte == kSub) {
+    state_ = State::Ground;
+  } else if (byte == kEsc) {
+    state_ = State::StringEsc;
   }
 }
 
@@ -425,6 +451,11 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out) {
     altPrefix_ = true;
     return;
   }
+  if (byte == 'P' || byte == ']') {
+    state_ = State::StringStart;
+    stringIntroducer_ = byte;
+    return;
+  }
   state_ = State::Ground;
   if (byte >= 0x80 && utf8_) {
     // Alt with a UTF-8 character: the whole character is read, then counts as one chord.
@@ -521,6 +552,8 @@ void KeyDecoder::GiveUp(std::vector<DecodedKey>& out) {
     out.push_back(AltChord('O'));
   } else if (state_ == State::Utf8 && altUtf8_) {
     out.push_back(kChordWithoutCode);
+  } else if (state_ == State::StringStart) {
+    out.push_back(AltChord(stringIntroducer_));  // nothing followed: Alt-P or Alt-]
   }
   altUtf8_ = false;
   state_ = State::Ground;

@@ -59,7 +59,12 @@ class KeyDecoder {
   std::optional<std::uint64_t> Deadline() const;
 
  private:
-  enum class State : std::uint8_t { Ground, Escape, Csi, CsiBracket, Ss3, Utf8 };
+  // StringStart: Esc P or Esc ], the start of a terminal's report (DCS, OSC) when more follows
+  // at once, else Alt-P or Alt-]; String: inside the report, up to BEL or ST (Esc \\);
+  // StringEsc: an Esc inside it.
+  enum class State : std::uint8_t {
+    Ground, Escape, Csi, CsiBracket, Ss3, Utf8, StringStart, String, StringEsc
+  };
 
   void Ground(std::uint8_t byte, std::vector<DecodedKey>& out);
   void AfterEscape(std::uint8_t byte, std::vector<DecodedKey>& out);
@@ -67,6 +72,7 @@ class KeyDecoder {
   void EndSequence(std::uint8_t final, std::vector<DecodedKey>& out);
   bool StartUtf8(std::uint8_t lead);
   void InUtf8(std::uint8_t byte, std::vector<DecodedKey>& out);
+  void InString(std::uint8_t byte, std::vector<DecodedKey>& out);
   void GiveUp(std::vector<DecodedKey>& out);
   // The key of the terminal's own string that the sequence is, if any.
   void EmitOwn(const std::string& sequence, std::vector<DecodedKey>& out) const;
@@ -80,6 +86,8 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string params_;      // parameter and intermediate bytes of the CSI or SS3 sequence so far
   bool altPrefix_ = false;  // an Esc came before the Esc that began this sequence
+  std::uint8_t stringIntroducer_ = 0;  // P or ], while a report may be starting
+
   bool altUtf8_ = false;    // the UTF-8 character being read came after an Esc
   char32_t codePoint_ = 0;
   char32_t minCodePoint_ = 0;  // smaller values are overlong forms

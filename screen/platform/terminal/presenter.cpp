@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -72,8 +74,54 @@ TermFrame TooSmallNotice(int columns, int rows) {
   return f;
 }
 
+namespace {
+
+bool SameRow(const ScreenBuffer& a, int rowA, const ScreenBuffer& b, int rowB) {
+  return std::memcmp(&a.At(1, rowA), &b.At(1, rowB), sizeof(ScreenCell) * kScreenColumns) == 0;
+}
+
+std::uint64_t ScreenRowHash(const ScreenBuffer& s, int row) {
+  std::uint64_t h = 1469598103934665603ull;
+  const ScreenCell* cell = &s.At(1, row);
+  for (int c = 0; c < kScreenColumns; ++c, ++cell)
+    h = (h ^ (static_cast<std::uint64_t>(cell->ch) << 8 | cell->attr)) * 1099511628211ull;
+  return h;
+}
+
+// The rows screen rows first..last moved up from `before` to `now` (< 0 down), by the most
+// rows that match; 0 where no move keeps more rows than none.
+int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int last) {
+  const int n = last - first + 1;
+  std::array<std::uint64_t, kScreenRows> was{}, is{};
+  for (int i = 0; i < n; ++i) {
+    was[static_cast<std::size_t>(i)] = ScreenRowHash(before, first + i);
+    is[static_cast<std::size_t>(i)] = ScreenRowHash(now, first + i);
+  }
+  auto matches = [&](int k) {
+    int m = 0;
+    for (int i = std::max(0, -k); i < n && i + k < n; ++i)
+      if (is[static_cast<std::size_t>(i)] == was[static_cast<std::size_t>(i + k)]) ++m;
+    return m;
+  };
+  int best = 0, bestMatches = matches(0);
+  // A line move keeps all rows but the one it brings in: no other move can keep more.
+  for (int s : {1, -1})
+    if (matches(s) == n - 1) return s;
+  for (int k = 1; k < n; ++k) {
+    for (int s : {k, -k}) {
+      const int m = matches(s);
+      if (m > bestMatches) best = s, bestMatches = m;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
-                  int columns, int rows, TermFrame& f) {
+                  int columns, int rows, TermFrame& f, LayoutMemory* memory) {
+  std::optional<LayoutMemory> scratch;  // a layout without memory works everything out anew
+  LayoutMemory& m = memory != nullptr ? *memory : scratch.emplace();
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
@@ -85,22 +133,8 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
     left = std::max(0, (columns - kScreenColumns) / 2);
     top = std::max(0, (rows - kScreenRows) / 2);
   }
-  // Where the screen covers the whole terminal every cell is written below: the last frame's
-  // cells need no clearing first.
-  const bool covered = left == 0 && top == 0 && columns <= kScreenColumns &&
-                       rows <= kScreenRows - firstRow + 1;
-  if (!covered || f.columns != columns || f.rows != rows) {
-    f = TermFrame::Blank(columns, rows);
-  } else {
-    f.title.clear();
-    f.scrollTop = f.scrollBottom = -1;
-  }
-  // Each of the 256 glyphs and attributes is worked out once per frame at most.
-  std::array<char32_t, 256> glyphs{};
-  std::array<bool, 256> glyphKnown{};
-  std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
-  std::array<bool, 256> hidden{};
-  std::array<bool, 256> lookKnown{};
+  const int shownColumns = std::min(kScreenColumns, columns - left);
+  const int shownRows = std::min(kScreenRows - firstRow + 1, rows - top);
   // Without colours the reader's screen is kept legible where the monochrome display would not
   // be: a bar (rows 1 and 25) in an invisible attribute shows in reverse video, and text in an
   // attribute that looks like the body's normal text but is another (a highlight, a link's
@@ -108,40 +142,92 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   const bool legible = options.alternateScreen && (frame.mono || shown == ColourDepth::None);
   const std::uint8_t normal = legible ? CommonestBodyAttribute(frame) : 0;
   const CellLook normalLook = LookOf(normal, frame.mono, frame.brightBackground, shown);
+  // The looks and glyphs worked out before hold while the adapter, the depth and the body's
+  // normal attribute do; where the looks change, every row is laid out again.
+  if (m.utf8 != options.utf8 || m.lineDrawing != options.lineDrawing) m.glyphKnown.fill(false);
+  const bool looksHold = m.mono == frame.mono && m.brightBackground == frame.brightBackground &&
+                         m.depth == shown && m.legible == legible && m.normal == normal;
+  if (!looksHold) m.lookKnown.fill(false);
+  m.utf8 = options.utf8;
+  m.lineDrawing = options.lineDrawing;
+  m.mono = frame.mono;
+  m.brightBackground = frame.brightBackground;
+  m.depth = shown;
+  m.legible = legible;
+  m.normal = normal;
+  // The last layout stays where the size and the area do (the cells outside the area are
+  // blanks no frame writes): only the screen rows that changed are laid out again.
+  const bool sameArea = f.columns == columns && f.rows == rows && f.areaLeft == left &&
+                        f.areaTop == top && f.areaColumns == shownColumns &&
+                        f.areaRows == shownRows && f.cells.size() == static_cast<std::size_t>(columns * rows);
+  const bool keep = sameArea && m.previousKnown && memory != nullptr && looksHold;
+  if (!sameArea) f = TermFrame::Blank(columns, rows);
+  f.areaLeft = left;
+  f.areaTop = top;
+  f.areaColumns = shownColumns;
+  f.areaRows = shownRows;
+  f.scrollTop = f.scrollBottom = -1;
+  f.parkHiddenCursor = false;
+  f.rowsAsBefore.assign(keep ? static_cast<std::size_t>(rows) : 0, 1);
+  f.rowsMoved.assign(keep ? static_cast<std::size_t>(rows) : 0, 0);
+  f.bodyMoved = 0;
+  const int bodyFirst = 2, bodyLast = kScreenRows - 1;  // the screen rows of the body
+  if (keep && options.alternateScreen) {
+    const int k = BodyMove(m.previous.screen, frame.screen, bodyFirst, bodyLast);
+    f.bodyMoved = k;
+    for (int r = bodyFirst; r <= bodyLast && k != 0; ++r) {
+      const int tr = top + r - firstRow;
+      if (tr < 0 || tr >= rows || r + k < bodyFirst || r + k > bodyLast) continue;
+      f.rowsMoved[static_cast<std::size_t>(tr)] = SameRow(frame.screen, r, m.previous.screen, r + k);
+    }
+  }
+  // A row that moved with the body is the row it was: copied, in the order that reads every
+  // row before it is written.
+  auto copyMoved = [&](int tr) {
+    if (!f.rowsMoved[static_cast<std::size_t>(tr)]) return;
+    const TermCell* from = &f.At(left, tr + f.bodyMoved);
+    std::copy(from, from + shownColumns, &f.At(left, tr));
+  };
+  if (f.bodyMoved > 0) {
+    for (int tr = 0; tr < rows; ++tr) copyMoved(tr);
+  } else if (f.bodyMoved < 0) {
+    for (int tr = rows - 1; tr >= 0; --tr) copyMoved(tr);
+  }
   CellLook barReverse;
   barReverse.reverse = true;
-  const int shownColumns = std::min(kScreenColumns, f.columns - left);
-  for (int r = firstRow; r <= kScreenRows; ++r) {
+  for (int r = firstRow; r < firstRow + shownRows; ++r) {
     const int tr = top + r - firstRow;
-    if (tr >= f.rows) break;
+    if (keep && SameRow(frame.screen, r, m.previous.screen, r)) continue;
+    if (keep) f.rowsAsBefore[static_cast<std::size_t>(tr)] = 0;
+    if (keep && f.rowsMoved[static_cast<std::size_t>(tr)]) continue;
     const ScreenCell* from = &frame.screen.At(1, r);  // a screen row's cells lie side by side
     TermCell* to = &f.At(left, tr);
     const bool bar = legible && (r == 1 || r == kScreenRows);
     for (int c = 0; c < shownColumns; ++c) {
       const ScreenCell cell = from[c];
-      if (!lookKnown[cell.attr]) {
+      if (!m.lookKnown[cell.attr]) {
         CellLook look = LookOf(cell.attr, frame.mono, frame.brightBackground, shown);
         if (legible && cell.attr != normal && !look.blank && look == normalLook)
           look.underline = !look.underline;
-        hidden[cell.attr] = look.blank;
+        m.hidden[cell.attr] = look.blank;
         look.blank = false;
-        looks[cell.attr] = look;
-        lookKnown[cell.attr] = true;
+        m.looks[cell.attr] = look;
+        m.lookKnown[cell.attr] = true;
       }
-      if (!glyphKnown[cell.ch]) {
+      if (!m.glyphKnown[cell.ch]) {
         const char32_t unicode = Cp437ToUnicode(cell.ch);
-        glyphs[cell.ch] = !options.utf8 && options.lineDrawing && AcsCharFor(unicode) != 0
-                              ? unicode
-                              : CellGlyph(cell.ch, options.utf8);
-        glyphKnown[cell.ch] = true;
+        m.glyphs[cell.ch] = !options.utf8 && options.lineDrawing && AcsCharFor(unicode) != 0
+                                ? unicode
+                                : CellGlyph(cell.ch, options.utf8);
+        m.glyphKnown[cell.ch] = true;
       }
-      if (bar && hidden[cell.attr]) {
+      if (bar && m.hidden[cell.attr]) {
         to[c].look = barReverse;
-        to[c].glyph = glyphs[cell.ch];
+        to[c].glyph = m.glyphs[cell.ch];
         continue;
       }
-      to[c].look = looks[cell.attr];
-      to[c].glyph = hidden[cell.attr] ? U' ' : glyphs[cell.ch];
+      to[c].look = m.looks[cell.attr];
+      to[c].glyph = m.hidden[cell.attr] ? U' ' : m.glyphs[cell.ch];
     }
   }
   f.cursorVisible = frame.cursorVisible && frame.cursorRow >= firstRow;
@@ -157,7 +243,7 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   if (options.alternateScreen) {
     f.scrollTop = top + 2 - firstRow;
     f.scrollBottom = top + kScreenRows - 1 - firstRow;
-    if (firstRow == 2) {
+    if (firstRow == 2 && !(keep && SameRow(frame.screen, 1, m.previous.screen, 1))) {
       // Row 1 is not on the terminal: its text goes to the window's title.
       std::u32string title;
       for (int c = 1; c <= kScreenColumns; ++c)
@@ -168,6 +254,12 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
       f.title.clear();
       for (std::size_t i = lead; i < title.size(); ++i) AppendUtf8(f.title, title[i]);
     }
+  } else {
+    f.title.clear();
+  }
+  if (memory != nullptr) {
+    m.previous = frame;
+    m.previousKnown = true;
   }
 }
 
@@ -203,8 +295,9 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
     if (IsShutDownScreen(frame)) out = (Caps().ecmaSgr ? "\x1b[m" : Caps().sgr0) + Caps().clear;
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
+    memory_.previousKnown = false;
   } else {
-    LayOutScreen(frame, options_, depth_, columns, rows, layout_);
+    LayOutScreen(frame, options_, depth_, columns, rows, layout_, &memory_);
     if (last) layout_.cursorStyle = 0;
     out = encoder_.Encode(layout_);
   }

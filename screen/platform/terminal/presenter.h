@@ -3,6 +3,7 @@
 // screen (advert), through the difference engine. It does no I/O: the platforms write.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -30,11 +31,28 @@ ColourDepth DepthOf(const TerminalCaps& caps);
 // The DECSCUSR number of a PC cursor shape: block, underline, or the half block (shown steady).
 int CursorStyleFor(std::uint8_t start, std::uint8_t end, bool mono);
 
+// What the layout keeps from one frame to the next: the frame it last laid out, and the glyphs
+// and looks worked out so far (for the adapter and depth they were worked out for).
+struct LayoutMemory {
+  Frame previous;
+  bool previousKnown = false;
+  std::array<char32_t, 256> glyphs{};
+  std::array<bool, 256> glyphKnown{};
+  std::array<CellLook, 256> looks{};  // as the terminal shows them: a hidden text is blanks
+  std::array<bool, 256> hidden{};
+  std::array<bool, 256> lookKnown{};
+  bool utf8 = false, lineDrawing = false, mono = false, brightBackground = false, legible = false;
+  std::uint8_t normal = 0;  // the body's normal attribute, where the looks keep text legible
+  ColourDepth depth = ColourDepth::None;
+};
+
 // The 80x25 screen laid out on a terminal: centred on a larger one, rows 2..25 with the title
 // as the window's on 24 rows; inline from the top-left corner, cut to the terminal. Into a
-// frame of the last layout, whose storage it keeps where the size stays.
+// frame of the last layout, whose storage it keeps where the size stays. With the memory of
+// the last layout into the same frame, only the screen rows that changed are laid out again,
+// and the frame carries which rows are as before and how the body moved.
 void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
-                  int columns, int rows, TermFrame& into);
+                  int columns, int rows, TermFrame& into, LayoutMemory* memory = nullptr);
 
 // Whether the frame is the picture docview ends on: every cell blank in one attribute, the
 // cursor shown at the top left.
@@ -73,7 +91,8 @@ class Presenter {
   bool LeavesAlternateScreen() const;
 
   FrameEncoder encoder_;
-  TermFrame layout_;  // the last frame laid out, kept for its storage
+  TermFrame layout_;  // the last frame laid out, kept for its storage and its cells
+  LayoutMemory memory_;  // of layout_
   PresenterOptions options_;
   ColourDepth depth_;
   bool bellPending_ = false;

@@ -67,6 +67,17 @@ void DetectEcmaSgr(TerminalCaps& caps) {
   caps.ecmaSgr = true;
 }
 
+void ChooseColourForm(TerminalCaps& caps, bool rgbFlag, bool tcFlag) {
+  caps.directColour = false;
+  caps.trueColour = false;
+  if (caps.colours <= 0) return;
+  // An RGB entry whose setaf still names palette entries (38;5;170 for 0xAA) says only that the
+  // terminal takes RGB as well: the ECMA-48 form then.
+  const bool paletteForm = ExpandCap(caps.setaf, 0xAA).find("5;170") != std::string::npos;
+  caps.directColour = caps.colours >= (1 << 24) || (rgbFlag && !paletteForm);
+  caps.trueColour = !caps.directColour && caps.colours >= 256 && (tcFlag || rgbFlag);
+}
+
 void UseColourTermSetting(TerminalCaps& caps, const char* colourTerm) {
   if (colourTerm == nullptr || caps.directColour || caps.colours < 256) return;
   if (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0)
@@ -235,8 +246,7 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   if (caps.setaf.empty() || caps.setab.empty()) caps.colours = 0;
   // ncurses has RGB as a flag, a number or a string, depending on the entry.
   const bool rgbFlag = flag("RGB") > 0 || num("RGB") > 0 || !str("RGB").empty();
-  caps.directColour = caps.colours > 0 && (caps.colours >= (1 << 24) || rgbFlag);
-  caps.trueColour = !caps.directColour && caps.colours >= 256 && flag("Tc") > 0;
+  ChooseColourForm(caps, rgbFlag, flag("Tc") > 0);
   UseColourTermSetting(caps, std::getenv("COLORTERM"));
   // Everything is copied out: the description itself is not kept.
   if (builtin == nullptr) ::del_curterm(cur_term);

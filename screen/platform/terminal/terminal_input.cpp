@@ -29,6 +29,20 @@ std::uint64_t NowMs() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+namespace {
+
+std::uint64_t NowUs() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+bool TerminalInput::DrainedRecently() const {
+  return lastReadShort_ && NowUs() - lastReadUs_ < 1000;
+}
+
 TerminalInput::TerminalInput(int fd, bool utf8) : fd_(fd), decoder_(utf8) {}
 
 void TerminalInput::Note(const KeyQueue::Added& added, Wake& wake) {
@@ -72,6 +86,8 @@ bool TerminalInput::ReadOnce(int timeoutMs, int wakeFd, Wake& wake) {
     std::uint8_t buffer[kReadBytes];
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     full = n >= kPasteReadBytes;
+    lastReadShort_ = n > 0 && static_cast<std::size_t>(n) < sizeof buffer;
+    lastReadUs_ = NowUs();
     if (n > 0) {
       for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buffer[i], now, keys);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {

@@ -39,6 +39,9 @@ class TerminalInput {
 
   bool Empty() const { return queue_.Empty(); }
   std::uint8_t Pop() { return queue_.Pop(); }
+  // Whether the terminal's input was found empty a moment ago: the last read took less than
+  // it asked for, within the last millisecond. Saves asking the terminal again before a frame.
+  bool DrainedRecently() const;
 
  private:
   bool ReadOnce(int timeoutMs, int wakeFd, Wake& wake);
@@ -48,6 +51,8 @@ class TerminalInput {
   int fd_;
   KeyDecoder decoder_;
   KeyQueue queue_;
+  bool lastReadShort_ = false;
+  std::uint64_t lastReadUs_ = 0;
 };
 
 }  // namespace dv

@@ -53,6 +53,7 @@ struct TerminalFds {
   int in = -1;
   int out = -1;
   int owned = -1;  // /dev/tty, when it had to be opened
+  int writer = -1;  // the output's own non-blocking descriptor, where it can be had
 };
 
 bool OpenTerminal(TerminalFds& fds, std::string& error) {
@@ -142,6 +143,7 @@ class TerminalPlatform final : public Platform {
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
     signals_.reset();
+    if (fds_.writer >= 0) ::close(fds_.writer);
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
@@ -235,17 +237,13 @@ class TerminalPlatform final : public Platform {
     }
   }
 
-  bool InputArrived() const {
-    int bytes = 0;
-    return ::ioctl(fds_.in, FIONREAD, &bytes) != 0 || bytes > 0;
-  }
-
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
   // Waits until a key is queued; the screen is brought up to date only when none is there yet
-  // (neither decoded nor still in the terminal's input).
+  // (neither decoded nor still in the terminal's input, unless the last read found it empty a
+  // moment ago).
   void WaitForKey() {
-    if (input_.Empty() ? InputArrived() : NowMs() >= nextInputCheckMs_) Pump(0);
+    if (input_.Empty() ? !input_.DrainedRecently() : NowMs() >= nextInputCheckMs_) Pump(0);
     while (input_.Empty()) {
       const std::uint64_t now = NowMs();
       if (dirty_ && now < lineFreeMs_) {
@@ -268,7 +266,8 @@ class TerminalPlatform final : public Platform {
 
   void Write(const std::string& bytes, int timeoutMs) {
     if (bytes.empty() || terminalGone_) return;
-    if (!WriteBounded(fds_.out, bytes, timeoutMs)) terminalGone_ = true;
+    const bool own = fds_.writer >= 0;
+    if (!WriteBounded(own ? fds_.writer : fds_.out, bytes, timeoutMs, own)) terminalGone_ = true;
     if (bytesPerSecond_ > 0) {
       const std::uint64_t now = NowMs();
       lineFreeMs_ = std::max(lineFreeMs_, now) +
@@ -379,12 +378,14 @@ class TerminalPlatform final : public Platform {
 std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error) {
   TerminalFds fds;
   if (!OpenTerminal(fds, error)) return nullptr;
+  fds.writer = OpenNonBlockingWriter(fds.out);
   TerminalCaps caps;
   auto signals = std::make_unique<SignalWatch>();
   bool ok = signals->Installed();
   if (!ok) error = "cannot watch for signals";
   if (ok) ok = LoadTerminalCaps(std::getenv("TERM"), fds.out, caps, error);
   if (!ok) {
+    if (fds.writer >= 0) ::close(fds.writer);
     if (fds.owned >= 0) ::close(fds.owned);
     return nullptr;
   }

@@ -7,7 +7,13 @@
 namespace dv {
 
 // Writes all of bytes to fd, waiting at most timeoutMs for the terminal to take each part.
-// False when the terminal failed or did not take the bytes in time.
-bool WriteBounded(int fd, std::string_view bytes, int timeoutMs);
+// False when the terminal failed or did not take the bytes in time. A non-blocking fd is
+// written at once, whole, and waits in poll only when the terminal has no room; a blocking one
+// only after poll says it has room, in parts small enough for that room.
+bool WriteBounded(int fd, std::string_view bytes, int timeoutMs, bool nonBlocking = false);
+
+// A descriptor of the terminal behind fd of its own, with writes that never block (the flag
+// does not reach the descriptors the program shares with the shell); -1 where it cannot be had.
+int OpenNonBlockingWriter(int fd);
 
 }  // namespace dv
