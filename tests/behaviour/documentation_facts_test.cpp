@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,33 @@ TEST(DocumentationFacts, NoDocumentStatesAWrongMinimumOrCapacity) {
                               "must be 80x25", "80x25 or larger", "needs an 80x25", "6998 lines of"})
       EXPECT_EQ(doc.find(wrong), std::string::npos) << wrong;
   }
+}
+
+// The Debian packages the README names are the ones the set-up script installs.
+TEST(DocumentationFacts, ReadmeNamesExactlyThePackagesTheSetUpInstalls) {
+  const std::regex word(R"([a-z0-9][a-z0-9+.-]+)");
+  const auto words = [&](const std::string& text) {
+    std::set<std::string> out;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+      out.insert(it->str());
+    out.erase("and");
+    return out;
+  };
+  // Every package array of the script (the lines up to its closing parenthesis).
+  const std::string script = ReadSource("scripts/setup.sh");
+  std::set<std::string> installed;
+  const std::regex array(R"(\b[a-z_]*packages=\(([^)]*)\))");
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), array); it != std::sregex_iterator(); ++it) {
+    const std::set<std::string> some = words((*it)[1].str());
+    installed.insert(some.begin(), some.end());
+  }
+  ASSERT_FALSE(installed.empty());
+  const std::string readme = Folded(ReadSource("README.md"));
+  const std::string lead = "install the Debian packages they need (through `sudo` when not root): ";
+  const std::size_t from = readme.find(lead);
+  ASSERT_NE(from, std::string::npos);
+  const std::size_t to = readme.find(". ", from + lead.size());
+  EXPECT_EQ(words(readme.substr(from + lead.size(), to - from - lead.size())), installed);
 }
 
 }  // namespace

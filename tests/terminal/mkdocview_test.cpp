@@ -315,6 +315,12 @@ TEST_F(MkdocviewTerminal, MarkdownReadmeBecomesAReaderInOneCommand) {
   EXPECT_TRUE(t.WaitForRowText(2, "The route")) << t.ScreenText();
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
+  // What the reader holds comes back as a text source, which stamps the same reader again.
+  ASSERT_EQ(RunTool({"--extract", Path("readme"), "-o", Path("readme.txt")}, shown), 0) << shown;
+  const std::string source = ReadFile(Path("readme.txt"));
+  EXPECT_NE(source.find("\\1[packing] Packing"), std::string::npos) << source;
+  ASSERT_EQ(RunTool({Path("readme.txt"), "-o", Path("again")}, shown), 0) << shown;
+  EXPECT_EQ(ReadFile(Path("again")), ReadFile(Path("readme")));
 }
 
 TEST_F(MkdocviewTerminal, MarkdownReadmeOverTenKilobytesBecomesAReader) {
