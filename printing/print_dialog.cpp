@@ -11,6 +11,7 @@
 #include "dialogue/status_bar.h"
 #include "printing/print_job.h"
 #include "screen/pc_keys.h"
+#include "screen/numbers.h"
 #include "screen/screen_layer.h"
 #include "viewer/page_body.h"
 

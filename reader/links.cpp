@@ -7,6 +7,7 @@
 #include "dialogue/status_bar.h"
 #include "reader/markup_walk.h"
 #include "reader/page_view.h"
+#include "screen/numbers.h"
 
 namespace dv {
 

@@ -10,6 +10,7 @@
 #include "reader/key_loop.h"
 #include "reader/page_view.h"
 #include "screen/cursor.h"
+#include "screen/numbers.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
