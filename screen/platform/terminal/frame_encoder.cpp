@@ -141,11 +141,8 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    // The terminal may have shrunk since the last frame: a region as tall as that frame would
-    // not fit and be ignored. The parameterless form means the whole screen, whatever its size.
-    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
-    const int rows = presentRows > 0 ? presentRows : shown_.rows;
-    out += ecmaRegion ? std::string("\x1b[r") : Expand(caps_.csr, 0, rows - 1);
+    // The terminal may have shrunk since the last frame.
+    out += WholeScreenRegion(presentRows > 0 ? presentRows : shown_.rows);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
@@ -165,12 +162,9 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
 std::string FrameEncoder::LastResortLeave() const {
   std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   if (!caps_.csr.empty()) {
-    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
-    if (ecmaRegion) {
-      out += "\x1b[r";
-    } else if (shown_.rows > 0) {
-      out += Expand(caps_.csr, 0, shown_.rows - 1);
-    }
+    // Before any frame only the parameterless form knows the height.
+    const std::string region = WholeScreenRegion(std::max(shown_.rows, 1));
+    if (shown_.rows > 0 || region == "\x1b[r") out += region;
   }
   if (style_ != 0) out += StyleReset();
   out += caps_.cnorm;
@@ -198,7 +192,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
       out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && regionTop_ >= 0) out += Expand(caps_.csr, 0, frame.rows - 1);
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += WholeScreenRegion(frame.rows);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
@@ -376,6 +370,13 @@ bool FrameEncoder::ClearIsCheaper(const TermFrame& frame, const CellRect& area,
     if (clearCost >= diffMost) return false;
   }
   return clearCost < diffCost;
+}
+
+std::string FrameEncoder::WholeScreenRegion(int rows) const {
+  // The parameterless form means the whole screen whatever its size; a region of one row, as
+  // the parametered form gives on a one-row terminal, is no region and would be ignored.
+  if (Expand(caps_.csr, 0, 1) == "\x1b[1;2r") return "\x1b[r";
+  return Expand(caps_.csr, 0, rows - 1);
 }
 
 TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
