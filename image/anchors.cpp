@@ -39,12 +39,20 @@ std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t lim
   return std::min(row[b.size()], limit + 1);
 }
 
-// "; did you mean 'help'?" with up to three names at most two edits away, nearest first.
+// NearNames over the names of a map.
 template <typename Targets>
-std::string NearNames(const std::string& name, const Targets& targets) {
+std::string NearTargetNames(const std::string& name, const Targets& targets) {
+  std::vector<std::string> names;
+  for (const auto& [candidate, target] : targets) names.push_back(candidate);
+  return NearNames(name, names);
+}
+
+}  // namespace
+
+std::string NearNames(std::string_view name, const std::vector<std::string>& names) {
   constexpr std::size_t kMaxEdits = 2;
   std::vector<std::pair<std::size_t, std::string>> near;
-  for (const auto& [candidate, target] : targets) {
+  for (const std::string& candidate : names) {
     const std::size_t d = EditDistance(name, candidate, kMaxEdits);
     if (d <= kMaxEdits) near.emplace_back(d, candidate);
   }
@@ -58,8 +66,6 @@ std::string NearNames(const std::string& name, const Targets& targets) {
   }
   return text + "?";
 }
-
-}  // namespace
 
 void ResolveAnchors(ConvertedDocument& doc) {
   if (doc.anchors.empty() && doc.links.empty()) return;
@@ -120,7 +126,7 @@ void ResolveAnchors(ConvertedDocument& doc) {
     }
     const auto it = targets.find(l.name);
     if (it == targets.end()) {
-      const std::string near = NearNames(l.name, targets);
+      const std::string near = NearTargetNames(l.name, targets);
       doc.errors.push_back({l.line, l.column, "no line is named '" + l.name + "'" +
                                                   (near.empty() ? "; name" : near + " Or name") +
                                                   " one with \\#[" + l.name + "]"});

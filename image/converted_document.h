@@ -52,12 +52,17 @@ struct ConvertOptions {
   MarkdownOptions markdown;
 };
 
+constexpr std::size_t kListedConversionErrors = 1000;
+
 struct ConvertedDocument {
   std::vector<std::uint8_t> bytes;
   // For every document byte, the line of the file it came from (1-based).
   std::vector<std::uint32_t> sourceLine;
   bool readAsUtf8 = false;  // text mode: the file was valid UTF-8 (plain ASCII included)
   std::vector<SourceError> errors;
+  // Errors of the characters and escapes past the first kListedConversionErrors, counted only:
+  // they lie after every listed one, and no report shows that many.
+  std::size_t unlistedErrors = 0;
   std::vector<SourceError> warnings;
   std::vector<NamedPlace> anchors;  // \#[name], in file order
   std::vector<NamedPlace> links;    // named links, in file order; resolved into the bytes

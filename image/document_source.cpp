@@ -189,7 +189,13 @@ class TextConverter {
     if (b == kCodeLineEnd) ++lineEnds_;
   }
 
-  void Error(std::string message) { out_.errors.push_back({line_, column_, std::move(message)}); }
+  void Error(std::string message) {
+    if (out_.errors.size() >= kListedConversionErrors) {
+      ++out_.unlistedErrors;
+      return;
+    }
+    out_.errors.push_back({line_, column_, std::move(message)});
+  }
 
   std::string_view s_;
   const ConvertOptions& options_;

@@ -71,7 +71,7 @@ std::string AsUtf8(std::string_view file, ConvertedDocument& doc) {
 }
 
 
-// The title's bytes: at most 79 columns, cut after a word with "..." where it is longer.
+// The title's bytes: at most 79 columns, cut after a word with " ..." where it is longer.
 std::vector<std::uint8_t> TitleBytes(MarkdownLayout& m, std::string_view utf8, std::uint32_t line,
                                      std::uint32_t column) {
   GlyphRun run;
@@ -80,10 +80,10 @@ std::vector<std::uint8_t> TitleBytes(MarkdownLayout& m, std::string_view utf8, s
   for (const Glyph& g : run) bytes.push_back(g.byte);
   while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
   if (bytes.size() > static_cast<std::size_t>(kTitleColumns)) {
-    bytes.resize(kTitleColumns - 3);
+    bytes.resize(kTitleColumns - 4);
     const auto blank = std::find(bytes.rbegin(), bytes.rend(), ' ');
     if (blank != bytes.rend()) bytes.erase(blank.base() - 1, bytes.end());
-    bytes.insert(bytes.end(), {'.', '.', '.'});
+    bytes.insert(bytes.end(), {' ', '.', '.', '.'});
   }
   return bytes;
 }
@@ -254,8 +254,9 @@ class MarkdownConverter {
       }
       for (const Glyph& g : l.glyphs) {
         w.Style(g.style, line);
-        if (g.kind == GlyphKind::Label) {
+        if (g.kind == GlyphKind::Label) {  // as the text notation's \1[name] writes it
           w.Byte(digits_[g.link], line);
+          w.Style(0, line);
           w.Byte(kCodeLinkMarker, line);
           w.Text(std::to_string(TargetLine(m_.links[g.link].heading)), line);
         } else {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "image/anchors.h"
 #include "image/heading_slugs.h"
 
 namespace dv {
@@ -92,10 +93,12 @@ class InlineLayout {
     if (IsInternal(url)) {
       const std::optional<std::size_t> target = InternalTarget(m_, url);
       if (!target) {
+        const std::string near = NearNames(DecodeFragment(url.substr(1)), m_.slugs);
         m_.Error(at.line, at.column,
-                 "no heading has the anchor '" + std::string(url) +
-                     "'; a heading's anchor is its text in lower case, punctuation dropped, blanks "
-                     "as hyphens");
+                 "no heading has the anchor '" + std::string(url) + "'" +
+                     (near.empty() ? "; a heading's anchor is its text in lower case, punctuation "
+                                     "dropped, blanks as hyphens"
+                                   : near));
       } else {
         m_.links.push_back({*target, at.line, at.column, false});
         Glyph label;
@@ -105,13 +108,13 @@ class InlineLayout {
         label.line = at.line;
         label.column = at.column;
         run_.push_back(label);
-        if (FirstChild(n) != nullptr) {
-          Glyph joined = label;  // keeps the label with the first word of the text
-          joined.kind = GlyphKind::Char;
-          joined.byte = ' ';
-          joined.style = 0;
-          run_.push_back(joined);
-        }
+        // A blank that keeps the label with the first word of the text, and ends the line
+        // number after the marker whatever follows.
+        Glyph joined = label;
+        joined.kind = GlyphKind::Char;
+        joined.byte = ' ';
+        joined.style = 0;
+        run_.push_back(joined);
       }
       Children(n, style);
       return;

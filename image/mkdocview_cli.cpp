@@ -269,6 +269,7 @@ bool Report(const Options& o, const ConvertedDocument& doc,
             const std::vector<ImageDiagnostic>& diagnostics, std::ostream& err) {
   std::vector<Message> messages;
   const auto place = [&](std::uint32_t line, std::uint32_t column) {
+    if (line == 0) return o.document + ": ";
     std::string text = o.document + ':' + std::to_string(line) + ':';
     if (column != 0) text += std::to_string(column) + ':';
     return text + ' ';
@@ -281,15 +282,16 @@ bool Report(const Options& o, const ConvertedDocument& doc,
     const bool repeat = d.warning && std::find(doc.faultyMarkers.begin(), doc.faultyMarkers.end(),
                                                d.position) != doc.faultyMarkers.end();
     if (repeat) continue;
-    const std::uint32_t line = SourceLineOf(doc, d.position);
+    // A message about the whole document (an empty one has no line at all) names no line.
+    const std::uint32_t line = d.position != 0 ? SourceLineOf(doc, d.position) : 0;
     messages.push_back({line, 0, place(line, 0) + (d.warning ? "warning: " : "") + d.message});
   }
   std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
     return a.line != b.line ? a.line < b.line : a.column < b.column;
   });
   for (std::size_t i = 0; i < messages.size() && i < kMaxMessages; ++i) err << messages[i].text << '\n';
-  if (messages.size() > kMaxMessages)
-    err << o.document << ": ... and " << messages.size() - kMaxMessages << " more\n";
+  const std::size_t total = messages.size() + doc.unlistedErrors;
+  if (total > kMaxMessages) err << o.document << ": ... and " << total - kMaxMessages << " more\n";
   return doc.errors.empty() && !HasErrors(diagnostics);
 }
 

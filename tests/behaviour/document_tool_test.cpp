@@ -215,7 +215,7 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
   for (int i = 0; i < 1000; ++i) unended += "123456789\r";
   unended += "end";  // 10003 bytes: stored after the program, which needs a last line end
   const std::vector<ErrorCase> cases = {
-      {"empty", "", {}, "F:1: the document is empty\n"},
+      {"empty", "", {}, "F: the document is empty\n"},
       {"too long", tooLong, {"--raw"}, "F:1677722: the document has 16777220 bytes; at most 16777216 fit\n"},
       {"too long for the block and without a last line end", unended, {"--raw"},
        "F:1001: the document's last line has no line end; a document of more than 9999 bytes or "
@@ -568,6 +568,11 @@ TEST_F(Mkdocview, AfterAHundredMessagesTheRestAreCounted) {
   EXPECT_NE(err_.find(Path("doc.txt") + ":50:3: a backslash"), std::string::npos);
   EXPECT_EQ(err_.find(Path("doc.txt") + ":51:1: a backslash"), std::string::npos);
   EXPECT_EQ(err_.find("the document has"), std::string::npos);
+  // The conversion keeps the first of them and counts the rest, so a file of faults costs no
+  // memory for messages nobody sees.
+  const ConvertedDocument converted = ConvertDocument(faults, SourceMode::Text);
+  EXPECT_EQ(converted.errors.size(), kListedConversionErrors);
+  EXPECT_EQ(converted.unlistedErrors, 10000 - kListedConversionErrors);
   // Exactly a hundred are all listed.
   Write("doc.txt", faults.substr(0, 5 * 50));
   ASSERT_EQ(Run({"--check", Path("doc.txt")}), 1);

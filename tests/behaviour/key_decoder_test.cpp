@@ -385,7 +385,7 @@ TEST(KeyDecoder, EverySplitOfEveryReadmeKeyDecodesToTheKey) {
   }
 }
 
-// The issue's own cases: a tail that came late never becomes a link digit or a lost key.
+// Tails that came late: none becomes a link digit, and no key is lost.
 TEST(KeyDecoder, ASlowTailIsNeverTypedAsCharacters) {
   EXPECT_EQ(Split("\x1B[20;3~", 6, 45), (std::vector{Ext(pk::kAltF1 + 8)}));
   EXPECT_EQ(Split("\x1B[6~", 2, 100), (std::vector{Ext(pk::kPgDn)}));

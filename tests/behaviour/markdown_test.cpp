@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -138,6 +139,18 @@ TEST(MarkdownDocument, TitleOptionKeepsTheHeadingInTheBody) {
   EXPECT_EQ(Rows(r, 4), (std::vector<std::string>{"Given", "Heading", "═══════", ""}));
 }
 
+TEST(MarkdownDocument, TitleIsCutAfterAWordWhereItIsTooLong) {
+  std::string heading;
+  for (int i = 0; i < 12; ++i) heading += "longword" + std::to_string(i) + " ";
+  const ConvertedDocument d = Markdown("# " + heading + "\n\ntext\n");
+  ASSERT_TRUE(d.errors.empty());
+  const std::string title = Bytes(d).substr(1, Bytes(d).find('\r') - 1);
+  EXPECT_EQ(title, "longword0 longword1 longword2 longword3 longword4 longword5 longword6 ...");
+  MarkdownOptions o;
+  o.fallbackTitle = "notes.md";
+  EXPECT_EQ(Bytes(Markdown("## Not level one\n", o)).substr(0, 10), "fnotes.md\r");
+}
+
 TEST(MarkdownDocument, HeaderLineIsMadeHereWithThePrintingKind) {
   struct Case {
     std::uint8_t flag;
@@ -219,6 +232,16 @@ TEST(MarkdownLinks, DigitKeyShowsTheHeadingOnTop) {
   EXPECT_EQ(Row(r, 2), "The End!");
 }
 
+// A digit right after a link's marker would be read as part of its line number.
+TEST(MarkdownLinks, LinkWithoutTextBeforeADigitKeepsItsTarget) {
+  const ConvertedDocument d = Markdown("# T\n\n## A\n\nx [](#a)5 y\n");
+  ASSERT_TRUE(d.errors.empty());
+  HeadlessReader r(Bytes(d));
+  EXPECT_EQ(Row(r, 5), "x 1 5 y");
+  r.Keys("1");
+  EXPECT_EQ(Row(r, 2), "A");
+}
+
 TEST(MarkdownLinks, NoTwoLinksWithin24LinesShareADigit) {
   std::string md = "# Doc\n\n## Target\n\n";
   // A link every three lines: eight of them in any 24 lines.
@@ -232,7 +255,9 @@ TEST(MarkdownLinks, NoTwoLinksWithin24LinesShareADigit) {
   int line = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') ++line;
-    if (bytes[i] == '\x0F' && i >= 2 && bytes[i - 2] == '\x06') labels.emplace_back(line, bytes[i - 1]);
+    // A label: bold on, the digit, bold off, the marker.
+    if (bytes[i] == '\x0F' && i >= 3 && bytes[i - 3] == '\x06' && bytes[i - 1] == '\x05')
+      labels.emplace_back(line, bytes[i - 2]);
   }
   ASSERT_EQ(labels.size(), 60u);
   for (std::size_t a = 0; a < labels.size(); ++a) {
@@ -386,6 +411,9 @@ struct FaultCase {
 TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
   const std::vector<FaultCase> cases = {
       {"unknown anchor", "# T\n\ntext\nsee [x](#nowhere) now\n", 4, 5, "no heading has the anchor '#nowhere'"},
+      {"unknown anchor near a heading's",
+       "# T\n\n## Set-up\n\n## Setup guide\n\nsee [x](#setup)\n", 7, 5,
+       "no heading has the anchor '#setup'; did you mean 'set-up'?"},
       {"code too wide", "# T\n\n```\nok\n" + std::string(81, 'c') + "\n```\n", 5, 81,
        "this line of code is 81 columns wide; at most 80 fit here"},
       {"code too wide in a list", "- item\n\n      " + std::string(78, 'c') + "\n", 3, 83,

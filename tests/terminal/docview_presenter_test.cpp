@@ -141,7 +141,11 @@ TEST_F(DocviewPresenter, LinesDownScrollTheBodyWithTheRegionKeptSet) {
 // On 24 rows the terminal shows screen rows 2..25 and the title goes to the window's title.
 TEST_F(DocviewPresenter, TwentyFourRowsShowTheBodyAndTheStatusBar) {
   PtyTerminal t(program_, {}, Options(24));
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 23, 23); })) << t.ScreenText();
+  // The first frame may come in pieces under load: wait for the body, the bar and the title.
+  ASSERT_TRUE(t.WaitFor([&] {
+    return ShowsLine(t, 23, 23) && t.RowText(24).find("Esc: quit") != std::string::npos &&
+           t.Output().find("\x1b]2;") != std::string::npos;
+  })) << t.ScreenText();
   EXPECT_TRUE(ShowsLine(t, 1, 1));
   EXPECT_NE(t.RowText(24).find("Esc: quit"), std::string::npos) << t.RowText(24);
   EXPECT_EQ(t.ScreenText().find("Two hundred"), std::string::npos);

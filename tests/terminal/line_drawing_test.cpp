@@ -62,7 +62,8 @@ Shown ShowBox(const char* term) {
 }
 
 TEST(LineDrawing, BoxesUseTheTerminalsLineDrawingSetOutsideUtf8) {
-  for (const char* term : {"xterm-256color", "vt100", "vt220", "linux", "rxvt"}) {
+  for (const char* term :
+       {"xterm-256color", "vt100", "vt220", "linux", "rxvt", "tmux-256color", "screen"}) {
     const Shown s = ShowBox(term);
     EXPECT_EQ(s.rows[0], "\u250C\u2500\u2500\u2510 \u250C\u2500\u2510       ") << term;
     EXPECT_EQ(s.rows[1], "\u2502no\u2502 \u2502 \u2502 plain ") << term;

@@ -137,18 +137,21 @@ TEST(TerminalColours, DirectColourTypesShowEveryVgaColourExactly) {
     // libvterm reads the semicolon forms; the colon forms (xterm's, kitty's) are checked as
     // bytes: white as RGB 255,255,255, never as palette entry 231 read as 0,0,231.
     const std::string white = ExpandCap(caps.setaf, 0xFFFFFF);
-    EXPECT_TRUE(white.find("255;255;255") != std::string::npos ||
-                white.find("255:255:255") != std::string::npos)
-        << term;
-    if (white.find(':') != std::string::npos) continue;
+    const bool colons = white.find("255:255:255") != std::string::npos;
+    EXPECT_TRUE(colons || white.find("255;255;255") != std::string::npos) << term;
+    // Below 8 the entries' numbers name the ANSI colours: black is sent in their RGB form.
+    FrameEncoder enc(caps, true, false);
+    TermFrame black = TermFrame::Blank(1, 1);
+    black.At(0, 0).look = LookOf(0x07, false, false, DepthOf(caps));
+    const std::string bytes = enc.Encode(black);
+    EXPECT_NE(bytes.find(colons ? "0:0:0" : "48;2;0;0;0"), std::string::npos) << term;
+    if (colons) continue;
     for (bool background : {false, true}) {
       const std::vector<Shown> shown = ShowPalette(caps, background);
-      for (int pc = 1; pc < 16; ++pc) {
+      for (int pc = 0; pc < 16; ++pc) {
         EXPECT_FALSE(shown[pc].themed) << term << " colour " << pc;
         EXPECT_EQ(shown[pc].rgb, kPcPalette[pc].rgb) << term << " colour " << pc;
       }
-      // Below 8 the entries' forms name the ANSI colours: black is the terminal's own.
-      EXPECT_TRUE(shown[0].themed) << term;
     }
   }
 }
@@ -180,6 +183,35 @@ TEST(TerminalColours, TrueColourSettingsOnA256ColourTypeGiveEcmaRgb) {
       for (int pc = 0; pc < 16; ++pc)
         EXPECT_EQ(shown[pc].rgb, kPcPalette[pc].rgb) << c.term << " colour " << pc;
     }
+  }
+}
+
+// terminfo's flags: Tc, or RGB on an entry whose setaf names palette entries, mean 38;2 as well;
+// RGB with an RGB setaf, or 2^24 colours, is a direct-colour entry.
+TEST(TerminalColours, TerminfoFlagsChooseTheColourForm) {
+  struct Case {
+    const char* name;
+    TerminalCaps caps;
+    bool rgb, tc;
+    bool direct, trueColour;
+  };
+  TerminalCaps konsole;
+  ASSERT_TRUE(Load("konsole-direct", nullptr, konsole));
+  TerminalCaps konsoleRgbOnly = konsole;
+  konsoleRgbOnly.colours = 256;
+  const Case cases[] = {
+      {"256 colours", EcmaCaps(256), false, false, false, false},
+      {"256 colours with Tc", EcmaCaps(256), false, true, false, true},
+      {"256 colours with RGB", EcmaCaps(256), true, false, false, true},
+      {"16 colours with Tc", EcmaCaps(16), false, true, false, false},
+      {"direct-colour entry", konsole, true, false, true, false},
+      {"RGB setaf on 256 colours", konsoleRgbOnly, true, false, true, false},
+      {"no colours", EcmaCaps(0), true, true, false, false},
+  };
+  for (Case c : cases) {
+    ChooseColourForm(c.caps, c.rgb, c.tc);
+    EXPECT_EQ(c.caps.directColour, c.direct) << c.name;
+    EXPECT_EQ(c.caps.trueColour, c.trueColour) << c.name;
   }
 }
 

@@ -51,6 +51,9 @@ std::string ExpandCap(const std::string& cap, int p1 = 0, int p2 = 0);
 // Works out ecmaSgr from the strings.
 void DetectEcmaSgr(TerminalCaps& caps);
 
+// Works out directColour and trueColour from colours, setaf and terminfo's RGB and Tc flags.
+void ChooseColourForm(TerminalCaps& caps, bool rgbFlag, bool tcFlag);
+
 // COLORTERM's value (null: unset): truecolor or 24bit on a 256-colour terminal is trueColour.
 void UseColourTermSetting(TerminalCaps& caps, const char* colourTerm);
 
