@@ -21,6 +21,13 @@ constexpr std::size_t kReadBytes = 4096;
 constexpr ssize_t kPasteReadBytes = 512;
 constexpr int kReadsPerWait = 16;
 
+// Whether a descriptor has something to read now.
+bool Readable(int fd) {
+  if (fd < 0) return false;
+  struct pollfd p = {fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
 }  // namespace
 
 std::uint64_t NowMs() {
@@ -105,8 +112,10 @@ TerminalInput::Wake TerminalInput::Wait(int timeoutMs, int wakeFd) {
   for (int i = 1; more && i < kReadsPerWait && !wake.terminalGone && !wake.interrupt; ++i)
     more = ReadOnce(0, -1, wake);
   // A partial sequence is finished before returning, while the arrival times of its bytes can
-  // still be told; bytes left in the kernel until a later call would all seem late.
-  while (!wake.terminalGone && !wake.interrupt && decoder_.Deadline()) ReadOnce(-1, -1, wake);
+  // still be told; bytes left in the kernel until a later call would all seem late. A signal
+  // meanwhile is not kept waiting for it: the key is finished by the next wait.
+  while (!wake.terminalGone && !wake.interrupt && decoder_.Deadline() && !Readable(wakeFd))
+    ReadOnce(-1, wakeFd, wake);
   return wake;
 }
 
