@@ -5,6 +5,13 @@
 //
 // Input: docLength (2 bytes, little-endian), the left margin, the key script's length k, then k
 // key bytes, then the docText field (cut at 10000 bytes, blanks after it).
+//
+// Where k has its top bit set the run is one of moves on a valid document: the key bytes pick
+// Down, Up, PgDn, PgUp, Home, End and the blank, the text is made a document mkdocview accepts
+// (stored after the program, too large for the block, where the first byte is odd),
+// and after every key rows 2 to 24 must show the lines a model of the moves says, from the
+// plain-text output. Then the whole document exported to a file must be the plain text with
+// CR LF line ends, and the screen exported the model's page.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,11 +20,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "require.h"
 #include "image/document_image.h"
+#include "image/image_block.h"
+#include "image/image_check.h"
 #include "printing/print_dialog.h"
 #include "reader/key_loop.h"
 #include "reader/plain_text.h"
@@ -95,19 +107,118 @@ std::string RowText(const dv::ScreenBuffer& screen, int row) {
   return TrimBlanks(text);
 }
 
-// The first 23 lines of the plain text must be what rows 2 to 24 show at start.
-void CheckFirstPage(const dv::ScreenBuffer& screen, const std::vector<std::uint8_t>& image) {
-  const std::string plain = dv::PlainTextOf(dv::DocumentImageView{image.data()});
-  std::size_t start = 0;
-  for (int row = 2; row <= 24; ++row) {
-    std::string line;
-    if (start < plain.size()) {
-      const std::size_t end = plain.find('\n', start);
-      line = plain.substr(start, end - start);
-      start = end == std::string::npos ? plain.size() : end + 1;
-    }
-    if (TrimBlanks(line) != RowText(screen, row)) __builtin_trap();
+std::string ReadScratchFile(const std::string& name) {
+  std::ifstream in(ScratchFolder() + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> PlainLines(const std::string& plain) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < plain.size();) {
+    const std::size_t end = std::min(plain.find('\n', start), plain.size());
+    lines.push_back(TrimBlanks(plain.substr(start, end - start)));
+    start = end + 1;
   }
+  return lines;
+}
+
+// Rows 2 to 24 show the plain text's lines from line top on, blank past its end.
+void CheckPage(const dv::ScreenBuffer& screen, const std::vector<std::string>& lines, std::size_t top) {
+  for (int row = 2; row <= 24; ++row) {
+    const std::size_t line = top + static_cast<std::size_t>(row - 2);
+    Require(RowText(screen, row) == (line <= lines.size() ? lines[line - 1] : ""));
+  }
+}
+
+// The page's top line after a move, worked out on its own: a page is 23 lines, PgDn and PgUp
+// keep one line of the last page, nothing moves past either end.
+std::size_t TopAfter(char move, std::size_t top, std::size_t lines) {
+  const std::size_t last = lines > 23 ? lines - 22 : 1;
+  switch (move) {
+    case 'd': return std::min(top + 1, last);
+    case 'u': return top > 1 ? top - 1 : 1;
+    case 'D': return std::min(top + 22, last);
+    case 'U': return top > 23 ? top - 22 : 1;
+    case 'h': return 1;
+    case 'e': return last;
+    default: return top;
+  }
+}
+
+// A document mkdocview accepts, from any bytes: printable ASCII lines of at most 80 columns
+// after a header line that allows printing to a file. extended: the body is repeated until the
+// document is too large for the image block (it is stored after the program).
+std::vector<std::uint8_t> ValidDocument(std::string_view text, bool extended) {
+  std::vector<std::uint8_t> body;
+  int column = 0;
+  for (unsigned char c : text) {
+    if (body.size() >= 9000) break;
+    if (c == '\n' || column == 80) {
+      body.push_back(dv::kCodeLineEnd);
+      column = 0;
+      if (c == '\n') continue;
+    }
+    body.push_back(static_cast<std::uint8_t>(0x20 + c % 0x5F));
+    ++column;
+  }
+  if (body.empty() || body.back() != dv::kCodeLineEnd) body.push_back(dv::kCodeLineEnd);
+  std::vector<std::uint8_t> doc = {'f', 'M', 'o', 'v', 'e', 's', dv::kCodeLineEnd};
+  do {
+    doc.insert(doc.end(), body.begin(), body.end());
+  } while (extended && dv::ImageKindFor(doc) == dv::ImageKind::Block);
+  return doc;
+}
+
+void RunMoves(std::string_view picks, std::string_view text, bool extended) {
+  const std::vector<std::uint8_t> doc = ValidDocument(text, extended);
+  Require(!dv::HasErrors(dv::AnalyseDocument(doc, 0, dv::ImageKindFor(doc)).diagnostics));
+  const dv::ImageBlock block = extended ? dv::MakeExtendedBlock({}) : dv::MakeImageBlock(doc, {});
+  const std::vector<std::uint8_t> image(block.begin(), block.end());
+  // An extended document is the reader's text as it is; the block's holds it from its start.
+  const std::string plain = extended ? dv::PlainTextOf(doc, 0)
+                                     : dv::PlainTextOf(dv::DocumentImageView{image.data()});
+  const std::vector<std::string> lines = PlainLines(plain);
+  ScratchPlatform platform;
+  dv::Console con(platform);
+  dv::PrintSettings print;
+  dv::Viewer viewer = extended ? dv::Viewer(con, image.data(), dv::ExtendedText{doc}, dv::PrintActionFor(print))
+                               : dv::Viewer(con, image.data(), dv::PrintActionFor(print));
+  const char* argv[] = {"docview"};
+  dv::StartConsole(con, 1, argv);
+  dv::InitScreenLayer(con);
+  dv::InitCursorLayer(con);
+  dv::StartReader(viewer);
+  std::size_t top = 1;
+  CheckPage(con.screen, lines, top);
+  // The keys as the PC gives them, and the move each one is for the model.
+  struct MoveKey {
+    const char* code;
+    char move;
+  };
+  static constexpr MoveKey kMoves[] = {{"\0\x50", 'd'}, {"\0\x48", 'u'}, {"\0\x51", 'D'}, {"\0\x49", 'U'},
+                                       {"\0\x47", 'h'}, {"\0\x4f", 'e'}, {" ", 'd'}};
+  for (unsigned char pick : picks) {
+    const MoveKey& k = kMoves[pick % 7];
+    platform.AddKeys(std::string_view(k.code, k.code[0] == ' ' ? 1 : 2));
+    while (platform.KeysLeft() > 0) dv::KeyLoopStep(viewer);
+    top = TopAfter(k.move, top, lines.size());
+    CheckPage(con.screen, lines, top);
+  }
+  // P, to a file, the whole document or the screen, without style bytes, and the file's name;
+  // one export at a time, as a running job takes the keys that wait.
+  for (const char* keys : {"pfwnwhole\r", "pfsnscreen\r"}) {
+    platform.AddKeys(keys);
+    while (platform.KeysLeft() > 0) dv::KeyLoopStep(viewer);
+  }
+  std::string whole, screen;
+  for (char c : plain) whole += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (std::size_t line = 1, at = 0; at < whole.size(); ++line) {
+    const std::size_t end = whole.find('\n', at) + 1;
+    if (line >= top && line < top + 23) screen += whole.substr(at, end - at);
+    at = end;
+  }
+  Require(ReadScratchFile("whole") == whole);
+  Require(ReadScratchFile("screen") == screen);
 }
 
 }  // namespace
@@ -116,10 +227,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 4) return 0;
   const auto docLength = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
   const std::uint8_t margin = data[2];
-  const std::size_t keyLength = std::min<std::size_t>(data[3], size - 4);
+  const std::size_t keyLength = std::min<std::size_t>(data[3] & 0x7F, size - 4);
   const std::string_view keys(reinterpret_cast<const char*>(data + 4), keyLength);
   const std::string_view text(reinterpret_cast<const char*>(data + 4 + keyLength),
                               size - 4 - keyLength);
+  if (data[3] & 0x80) {
+    RunMoves(keys, text, (data[0] & 1) != 0);
+    EmptyScratchFolder();
+    return 0;
+  }
   const std::vector<std::uint8_t> image = MakeImage(docLength, margin, text);
 
   {
@@ -136,7 +252,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dv::ProgramExit&) {
       __builtin_trap();  // start-up never ends the program without an argument
     }
-    CheckFirstPage(con.screen, image);
+    CheckPage(con.screen, PlainLines(dv::PlainTextOf(dv::DocumentImageView{image.data()})), 1);
     platform.AddKeys(keys);
     try {
       dv::RunKeyLoop(viewer);

@@ -269,6 +269,7 @@ bool Report(const Options& o, const ConvertedDocument& doc,
             const std::vector<ImageDiagnostic>& diagnostics, std::ostream& err) {
   std::vector<Message> messages;
   const auto place = [&](std::uint32_t line, std::uint32_t column) {
+    if (line == 0) return o.document + ": ";
     std::string text = o.document + ':' + std::to_string(line) + ':';
     if (column != 0) text += std::to_string(column) + ':';
     return text + ' ';
@@ -283,7 +284,8 @@ bool Report(const Options& o, const ConvertedDocument& doc,
     const bool hidden = d.warning && std::find(doc.hiddenMenuMarkers.begin(), doc.hiddenMenuMarkers.end(),
                                                d.position) != doc.hiddenMenuMarkers.end();
     if (repeat || hidden) continue;
-    const std::uint32_t line = SourceLineOf(doc, d.position);
+    // A message about the whole document (an empty one has no line at all) names no line.
+    const std::uint32_t line = d.position != 0 ? SourceLineOf(doc, d.position) : 0;
     messages.push_back({line, 0, place(line, 0) + (d.warning ? "warning: " : "") + d.message});
   }
   std::stable_sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {

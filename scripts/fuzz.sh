@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang into build/fuzz and runs each one.
+# Builds the libFuzzer targets with clang into build/fuzz and runs them side by side, one per
+# core (up to nproc at once; more targets than cores wait for a free one).
 #   scripts/fuzz.sh SECONDS        run every target for SECONDS seconds
 #   scripts/fuzz.sh --smoke        run every target for a fixed number of executions
 #                                  (FUZZ_SMOKE_RUNS, default 3000) from its seed corpus, a few
 #                                  seconds each; skipped quietly when clang is not installed
+#   FUZZ_TARGETS="frame reader"    only these targets
+# A finding ends only its own target; the others run on. The summary gives each target's
+# result, executions and final coverage; the exit status is 1 when any target failed.
 # New inputs go to build/fuzz/corpus/NAME; the seed corpus in fuzz/corpus/NAME is only read.
 set -euo pipefail
 shopt -s nullglob
 cd "$(dirname "$0")/.."
 fuzz_dir=build/fuzz
-jobs=$(nproc)
+cores=$(nproc)
 mode=${1:-60}
 
 if ! command -v clang++ >/dev/null 2>&1; then
@@ -19,26 +23,49 @@ fi
 
 cmake -S . -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DDOCVIEW_FUZZ=ON -DDOCVIEW_TESTS=OFF >/dev/null
-cmake --build "$fuzz_dir" -j "$jobs"
+cmake --build "$fuzz_dir" -j "$cores" >/dev/null
 
 limit=(-max_total_time="$mode")
 [ "$mode" = --smoke ] && limit=(-runs="${FUZZ_SMOKE_RUNS:-3000}")
-status=0
-for target in fuzz/*_fuzz.cpp; do
-  name=$(basename "$target" _fuzz.cpp)
-  seeds=fuzz/corpus/$name
-  work=$fuzz_dir/corpus/$name
+
+names=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a names <<<"$FUZZ_TARGETS"
+else
+  for target in fuzz/*_fuzz.cpp; do names+=("$(basename "$target" _fuzz.cpp)"); done
+fi
+
+run_target() {
+  local name=$1 work=$fuzz_dir/corpus/$1 seeds=fuzz/corpus/$1
   mkdir -p "$work" "$seeds"
-  echo "fuzz: $name (${limit[*]})"
+  rm -f "$fuzz_dir/$name-"crash-* "$fuzz_dir/$name-"leak-* "$fuzz_dir/$name-"timeout-* \
+    "$fuzz_dir/$name-"oom-*
   # Leaks are not this run's concern (the sanitizer build of the tests checks them).
-  if ! ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" "${limit[@]}" \
-      -print_final_stats=1 -artifact_prefix="$fuzz_dir/$name-" "$work" "$seeds" \
-      >"$fuzz_dir/$name.log" 2>&1; then
-    echo "fuzz: $name FAILED, see $fuzz_dir/$name.log" >&2
-    tail -n 40 "$fuzz_dir/$name.log" >&2
-    status=1
+  local rc=0
+  ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" "${limit[@]}" -print_final_stats=1 \
+    -artifact_prefix="$fuzz_dir/$name-" "$work" "$seeds" >"$fuzz_dir/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$fuzz_dir/$name.status"
+}
+
+echo "fuzz: ${names[*]} (${limit[*]}, up to $cores at once)"
+for name in "${names[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do wait -n || true; done
+  rm -f "$fuzz_dir/$name.status"
+  run_target "$name" &
+done
+wait
+
+status=0
+for name in "${names[@]}"; do
+  log=$fuzz_dir/$name.log
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  cov=$(grep -oE '(DONE|pulse|NEW|REDUCE|INITED) +cov: [0-9]+' "$log" | tail -n 1 | grep -oE '[0-9]+$' || true)
+  if [ "$(cat "$fuzz_dir/$name.status" 2>/dev/null)" = 0 ]; then
+    echo "fuzz: $name ok, ${runs:-?} runs, coverage ${cov:-?}"
   else
-    grep -E "stat::number_of_executed_units" "$fuzz_dir/$name.log" | sed "s/^/fuzz: $name /" || true
+    status=1
+    echo "fuzz: $name FAILED after ${runs:-?} runs, see $log $(ls "$fuzz_dir/$name-"* 2>/dev/null | tr '\n' ' ')" >&2
+    grep -m 2 -E 'does not hold|^SUMMARY|runtime error' "$log" >&2 || true
   fi
 done
 exit $status

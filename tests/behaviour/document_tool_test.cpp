@@ -215,7 +215,7 @@ TEST_F(Mkdocview, ReportsEachErrorAsFileLineAndWritesNothing) {
   for (int i = 0; i < 1000; ++i) unended += "123456789\r";
   unended += "end";  // 10003 bytes: stored after the program, which needs a last line end
   const std::vector<ErrorCase> cases = {
-      {"empty", "", {}, "F:1: the document is empty\n"},
+      {"empty", "", {}, "F: the document is empty\n"},
       {"too long", tooLong, {"--raw"}, "F:1677722: the document has 16777220 bytes; at most 16777216 fit\n"},
       {"too long for the block and without a last line end", unended, {"--raw"},
        "F:1001: the document's last line has no line end; a document of more than 9999 bytes or "

@@ -409,6 +409,17 @@ TEST(FrameEncoder, LeavingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsIt
   }
 }
 
+// A resize after a scroll resets the region before the clear; on one row the parametered form
+// would name a region of one row, which terminals ignore.
+TEST(FrameEncoder, AResizeToOneRowAfterAScrollResetsTheRegionWhole) {
+  FrameEncoder enc(EcmaCaps(256), true, false);
+  enc.Encode(ReaderFrame(84, 38, 1, 256));
+  ASSERT_NE(enc.Encode(ReaderFrame(84, 38, 2, 256)).find("\x1b[2;37r"), std::string::npos);
+  const std::string out = enc.Encode(TermFrame::Blank(116, 1));
+  EXPECT_EQ(out.find("\x1b[1;1r"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[r"), std::string::npos) << out;
+}
+
 // The same through the presenter: the last frame on an alternate screen is not drawn, yet its
 // size is the one the reset uses.
 TEST(Presenter, StoppingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsItIs) {

@@ -227,17 +227,19 @@ TEST_F(MkdocviewTerminal, ViewFallsBackFromATmpdirItCannotUse) {
 // message names them and the setting to change.
 class ViewOnNoexec : public MkdocviewTerminal {
  protected:
-  // Runs `mkdocview --view` on the document, read through descriptor 3 (the mounts may hide
-  // its folder), after mounting a noexec file system over each folder named.
+  // Runs `mkdocview --view` on the document, after mounting a noexec file system over each
+  // folder named. The document, mkdocview and its docview are opened first and used through
+  // descriptors 3, 4 and 5, since the mounts may hide their folders (a build under /tmp).
   std::unique_ptr<PtyTerminal> Start(const std::vector<std::string>& noexec, const std::string& tmpdir) {
-    std::string script = "exec 3<\"$0\" || exit 99; ";
+    std::string script = "exec 3<\"$0\" 4<\"$1\" 5<\"$2\" || exit 99; ";
     for (const std::string& folder : noexec)
       script += "mount -t tmpfs -o noexec tmpfs " + folder + " || exit 99; ";
-    script += "exec \"$1\" --view /dev/fd/3";
+    script += "exec /proc/self/fd/4 --reader /dev/fd/5 --view /dev/fd/3";
     PtyOptions options;
     options.env = {"DOCVIEW_ADAPTER=vga", "NO_COLOR=", "TMPDIR=" + tmpdir, "XDG_RUNTIME_DIR="};
     return std::make_unique<PtyTerminal>(
-        "/usr/bin/unshare", std::vector<std::string>{"-rm", "sh", "-c", script, Path("view.txt"), BinPath("mkdocview")},
+        "/usr/bin/unshare", std::vector<std::string>{"-rm", "sh", "-c", script, Path("view.txt"), BinPath("mkdocview"),
+                                 BinPath("docview")},
         options);
   }
 

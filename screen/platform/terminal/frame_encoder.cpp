@@ -141,11 +141,8 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   pen_ = CellLook{};
   penKnown_ = true;
   if (regionTop_ >= 0 && !caps_.csr.empty()) {
-    // The terminal may have shrunk since the last frame: a region as tall as that frame would
-    // not fit and be ignored. The parameterless form means the whole screen, whatever its size.
-    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
-    const int rows = presentRows > 0 ? presentRows : shown_.rows;
-    out += ecmaRegion ? std::string("\x1b[r") : Expand(caps_.csr, 0, rows - 1);
+    // The terminal may have shrunk since the last frame.
+    out += WholeScreenRegion(presentRows > 0 ? presentRows : shown_.rows);
     cursorColumn_ = cursorRow_ = -1;
   }
   regionTop_ = regionBottom_ = -1;
@@ -165,12 +162,9 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
 std::string FrameEncoder::LastResortLeave() const {
   std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
   if (!caps_.csr.empty()) {
-    const bool ecmaRegion = Expand(caps_.csr, 0, 1) == "\x1b[1;2r";
-    if (ecmaRegion) {
-      out += "\x1b[r";
-    } else if (shown_.rows > 0) {
-      out += Expand(caps_.csr, 0, shown_.rows - 1);
-    }
+    // Before any frame only the parameterless form knows the height.
+    const std::string region = WholeScreenRegion(std::max(shown_.rows, 1));
+    if (shown_.rows > 0 || region == "\x1b[r") out += region;
   }
   if (style_ != 0) out += StyleReset();
   out += caps_.cnorm;
@@ -198,7 +192,7 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
       out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && regionTop_ >= 0) out += Expand(caps_.csr, 0, frame.rows - 1);
+    if (!caps_.csr.empty() && regionTop_ >= 0) out += WholeScreenRegion(frame.rows);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
@@ -376,6 +370,13 @@ bool FrameEncoder::ClearIsCheaper(const TermFrame& frame, const CellRect& area,
     if (clearCost >= diffMost) return false;
   }
   return clearCost < diffCost;
+}
+
+std::string FrameEncoder::WholeScreenRegion(int rows) const {
+  // The parameterless form means the whole screen whatever its size; a region of one row, as
+  // the parametered form gives on a one-row terminal, is no region and would be ignored.
+  if (Expand(caps_.csr, 0, 1) == "\x1b[1;2r") return "\x1b[r";
+  return Expand(caps_.csr, 0, rows - 1);
 }
 
 TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
@@ -844,9 +845,20 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
 // A direct-colour entry's setaf and setab take the RGB value itself; other terminals that show
 // RGB take the ECMA-48 form.
 std::string FrameEncoder::ColourSequence(bool foreground, int n) const {
-  if (!IsRgbColour(n)) return Expand(foreground ? caps_.setaf : caps_.setab, n);
-  if (caps_.directColour) return Expand(foreground ? caps_.setaf : caps_.setab, n & 0xFFFFFF);
-  return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+  const std::string& cap = foreground ? caps_.setaf : caps_.setab;
+  if (!IsRgbColour(n)) return Expand(cap, n);
+  const int rgb = n & 0xFFFFFF;
+  if (!caps_.directColour) return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+  if (rgb >= 8) return Expand(cap, rgb);
+  // Below 8 the entry's numbers name ANSI colours: its RGB form is taken from a value with three
+  // channels apart, their numbers replaced by the colour's (black is 0, 0, 0).
+  const std::string probe = Expand(cap, 0x0A0B0C);
+  const std::size_t r = probe.find("10");
+  const std::size_t g = r == std::string::npos ? r : probe.find("11", r + 2);
+  const std::size_t b = g == std::string::npos ? g : probe.find("12", g + 2);
+  if (b == std::string::npos) return Expand(cap, rgb);
+  return probe.substr(0, r) + "0" + probe.substr(r + 2, g - r - 2) + "0" +
+         probe.substr(g + 2, b - g - 2) + std::to_string(rgb) + probe.substr(b + 2);
 }
 
 std::string FrameEncoder::EcmaColour(int base, int n) const {

@@ -119,6 +119,7 @@ class FrameEncoder {
   // place, counted over the columns.
   bool ScrollIsCheaper(const TermFrame& frame, const CellRect& columns, int k) const;
   void ScrollBody(int top, int bottom, int k, std::string& out);
+  std::string WholeScreenRegion(int rows) const;  // the reset of the scroll region
   void DrawRow(const TermFrame& frame, int row, const CellRect& area, std::string& out);
   // Cells the row's first change follows that are in the pen and already right: written out
   // after a return to the row's start where that is cheaper than a move to the change.
