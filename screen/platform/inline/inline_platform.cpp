@@ -2,13 +2,11 @@
 // echo off while it runs, signals turned into clean ends at the next wait.
 #include "screen/platform/inline/inline_platform.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
