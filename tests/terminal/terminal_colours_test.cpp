@@ -137,18 +137,21 @@ TEST(TerminalColours, DirectColourTypesShowEveryVgaColourExactly) {
     // libvterm reads the semicolon forms; the colon forms (xterm's, kitty's) are checked as
     // bytes: white as RGB 255,255,255, never as palette entry 231 read as 0,0,231.
     const std::string white = ExpandCap(caps.setaf, 0xFFFFFF);
-    EXPECT_TRUE(white.find("255;255;255") != std::string::npos ||
-                white.find("255:255:255") != std::string::npos)
-        << term;
-    if (white.find(':') != std::string::npos) continue;
+    const bool colons = white.find("255:255:255") != std::string::npos;
+    EXPECT_TRUE(colons || white.find("255;255;255") != std::string::npos) << term;
+    // Below 8 the entries' numbers name the ANSI colours: black is sent in their RGB form.
+    FrameEncoder enc(caps, true, false);
+    TermFrame black = TermFrame::Blank(1, 1);
+    black.At(0, 0).look = LookOf(0x07, false, false, DepthOf(caps));
+    const std::string bytes = enc.Encode(black);
+    EXPECT_NE(bytes.find(colons ? "0:0:0" : "48;2;0;0;0"), std::string::npos) << term;
+    if (colons) continue;
     for (bool background : {false, true}) {
       const std::vector<Shown> shown = ShowPalette(caps, background);
-      for (int pc = 1; pc < 16; ++pc) {
+      for (int pc = 0; pc < 16; ++pc) {
         EXPECT_FALSE(shown[pc].themed) << term << " colour " << pc;
         EXPECT_EQ(shown[pc].rgb, kPcPalette[pc].rgb) << term << " colour " << pc;
       }
-      // Below 8 the entries' forms name the ANSI colours: black is the terminal's own.
-      EXPECT_TRUE(shown[0].themed) << term;
     }
   }
 }

@@ -845,9 +845,20 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
 // A direct-colour entry's setaf and setab take the RGB value itself; other terminals that show
 // RGB take the ECMA-48 form.
 std::string FrameEncoder::ColourSequence(bool foreground, int n) const {
-  if (!IsRgbColour(n)) return Expand(foreground ? caps_.setaf : caps_.setab, n);
-  if (caps_.directColour) return Expand(foreground ? caps_.setaf : caps_.setab, n & 0xFFFFFF);
-  return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+  const std::string& cap = foreground ? caps_.setaf : caps_.setab;
+  if (!IsRgbColour(n)) return Expand(cap, n);
+  const int rgb = n & 0xFFFFFF;
+  if (!caps_.directColour) return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+  if (rgb >= 8) return Expand(cap, rgb);
+  // Below 8 the entry's numbers name ANSI colours: its RGB form is taken from a value with three
+  // channels apart, their numbers replaced by the colour's (black is 0, 0, 0).
+  const std::string probe = Expand(cap, 0x0A0B0C);
+  const std::size_t r = probe.find("10");
+  const std::size_t g = r == std::string::npos ? r : probe.find("11", r + 2);
+  const std::size_t b = g == std::string::npos ? g : probe.find("12", g + 2);
+  if (b == std::string::npos) return Expand(cap, rgb);
+  return probe.substr(0, r) + "0" + probe.substr(r + 2, g - r - 2) + "0" +
+         probe.substr(g + 2, b - g - 2) + std::to_string(rgb) + probe.substr(b + 2);
 }
 
 std::string FrameEncoder::EcmaColour(int base, int n) const {
