@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -175,9 +176,10 @@ TEST(DocumentationFacts, NoDocumentStatesAWrongMinimumOrCapacity) {
   }
 }
 
-// The Debian packages the README names are the ones the set-up script installs.
+// The Debian packages the README names for each make target are the ones the set-up script
+// installs for it: the script's lists (name=(...)) and, per set, the lists it joins.
 TEST(DocumentationFacts, ReadmeNamesExactlyThePackagesTheSetUpInstalls) {
-  const std::regex word(R"([a-z0-9][a-z0-9+.-]+)");
+  const std::regex word(R"([a-z0-9][a-z0-9+.:-]+)");
   const auto words = [&](const std::string& text) {
     std::set<std::string> out;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
@@ -185,21 +187,41 @@ TEST(DocumentationFacts, ReadmeNamesExactlyThePackagesTheSetUpInstalls) {
     out.erase("and");
     return out;
   };
-  // Every package array of the script (the lines up to its closing parenthesis).
   const std::string script = ReadSource("scripts/setup.sh");
-  std::set<std::string> installed;
-  const std::regex array(R"(\b[a-z_]*packages=\(([^)]*)\))");
-  for (auto it = std::sregex_iterator(script.begin(), script.end(), array); it != std::sregex_iterator(); ++it) {
-    const std::set<std::string> some = words((*it)[1].str());
-    installed.insert(some.begin(), some.end());
+  std::map<std::string, std::set<std::string>> lists;
+  const std::regex list(R"((?:^|\n)([a-z0-9_]+)=\(([^)]*)\))");
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), list); it != std::sregex_iterator(); ++it)
+    lists[(*it)[1].str()] = words((*it)[2].str());
+  // Each set, as its case line joins the lists: "  build) packages=("${build[@]}") ;;".
+  std::map<std::string, std::set<std::string>> sets;
+  const std::regex joined(R"(\n +([a-z0-9]+)\) packages=\(([^)]*)\))");
+  const std::regex part(R"(\$\{([a-z0-9_]+)\[@\]\})");
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), joined); it != std::sregex_iterator(); ++it) {
+    const std::string parts = (*it)[2].str();
+    std::set<std::string>& set = sets[(*it)[1].str()];
+    for (auto p = std::sregex_iterator(parts.begin(), parts.end(), part); p != std::sregex_iterator(); ++p) {
+      ASSERT_TRUE(lists.count((*p)[1].str())) << (*p)[1].str();
+      const std::set<std::string>& some = lists[(*p)[1].str()];
+      set.insert(some.begin(), some.end());
+    }
   }
-  ASSERT_FALSE(installed.empty());
+  ASSERT_EQ(sets.size(), 4u);
   const std::string readme = Folded(ReadSource("README.md"));
-  const std::string lead = "install the Debian packages they need (through `sudo` when not root): ";
-  const std::size_t from = readme.find(lead);
-  ASSERT_NE(from, std::string::npos);
-  const std::size_t to = readme.find(". ", from + lead.size());
-  EXPECT_EQ(words(readme.substr(from + lead.size(), to - from - lead.size())), installed);
+  const std::pair<const char*, const char*> bullets[] = {
+      {"build", "- `make build`, `make run`, `make install`: "},
+      {"package", "- `make package`: "},
+      {"test", "- `make test` (and `make fuzz`, `make bench`, `make screenshots`): "},
+      {"aarch64", "- `make test-aarch64`: "},
+  };
+  for (const auto& [set, lead] : bullets) {
+    SCOPED_TRACE(set);
+    ASSERT_FALSE(sets[set].empty());
+    const std::size_t from = readme.find(lead);
+    ASSERT_NE(from, std::string::npos) << lead;
+    const std::size_t start = from + std::string(lead).size();
+    const std::size_t to = readme.find(". ", start);
+    EXPECT_EQ(words(readme.substr(start, to - start)), sets[set]);
+  }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(FileStreams, ProbeAsksWhetherTheNameExists) {
   WriteFile(f.Path("plain"), "x");
   WriteFile(f.Path("locked"), "x");
   ::chmod(f.Path("locked").c_str(), 0);
-  ::symlink("nowhere", f.Path("dangling").c_str());
+  ASSERT_EQ(::symlink("nowhere", f.Path("dangling").c_str()), 0);
   EXPECT_EQ(Open(s, "plain", StreamMode::Probe), 0);
   EXPECT_EQ(Open(s, "locked", StreamMode::Probe), 0);
   EXPECT_EQ(Open(s, "dangling", StreamMode::Probe), 0);
@@ -52,7 +52,7 @@ TEST(FileStreams, CreateEmptiesAndCreateNewLeavesAnExistingName) {
   ScratchFolder f;
   FileStreams s(f.Path(), "");
   WriteFile(f.Path("old"), "keep");
-  ::symlink(f.Path("target").c_str(), f.Path("link").c_str());
+  ASSERT_EQ(::symlink(f.Path("target").c_str(), f.Path("link").c_str()), 0);
   EXPECT_EQ(Open(s, "old", StreamMode::CreateNew), EEXIST);
   EXPECT_EQ(Open(s, "link", StreamMode::CreateNew), EEXIST);
   EXPECT_EQ(ReadFile(f.Path("old")), "keep");

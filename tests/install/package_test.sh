@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Debian package that cpack makes: its fields, a Depends line naming the package of every
-# shared library the programs need, files under /usr only, and the programs run from the
-# unpacked tree.
-# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PROJECT_VERSION
+# shared library the programs need, files under /usr only, the programs run from the unpacked
+# tree, and lintian (where it is installed) finds neither an error nor a warning.
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR PROJECT_VERSION
 set -euo pipefail
 build=$1
 source=$2
-version=$3
-project_version=$4
+# The version the build was configured with, which its programs print.
+version=$(sed -n 's/^#define DOCVIEW_VERSION "\(.*\)"$/\1/p' "$build/generated/docview_version.h")
+project_version=$3
 . "$source/tests/install/installed_programs.sh"
 
 scratch=$(mktemp -d)
@@ -52,6 +53,23 @@ for program in docview advert mkdocview; do
       fail "Depends does not name $owner, which holds $library that $program needs"
   done < <(ldd "$scratch/root/usr/bin/$program" | awk '$2 == "=>" && $3 ~ /^\// { print $1, $3 }')
 done
+
+if command -v lintian >/dev/null; then
+  # Tags the package answers in its overrides file are shown as O:, not as errors.
+  lintian --pedantic --info "$deb" >"$scratch/lintian.log" 2>&1 || true
+  tags=$(grep -E '^[EW]: ' "$scratch/lintian.log" || true)
+  [ -z "$tags" ] || fail "lintian: $tags"
+  grep -qE '^[EWIPO]: |running with root' "$scratch/lintian.log" || [ ! -s "$scratch/lintian.log" ] ||
+    fail "lintian did not run: $(cat "$scratch/lintian.log")"
+else
+  echo "lintian is not installed: the package is not checked with it (make test installs it)"
+fi
+for file in copyright changelog.gz; do
+  [ -f "$scratch/root/usr/share/doc/docview/$file" ] || fail "no /usr/share/doc/docview/$file"
+done
+[ "$(zcat "$scratch/root/usr/share/doc/docview/changelog.gz" | head -n1)" = \
+  "docview ($project_version) unstable; urgency=medium" ] ||
+  fail "the changelog's latest entry is not version $project_version"
 
 check_installed_tree "$scratch/root" /usr "$version" "$build" "$source" "$scratch"
 failures=$((failures + check_failures))

@@ -23,7 +23,7 @@ void StampedDocviewTest::Stamp(std::string_view rawDocument) {
   const std::string tool = BinPath("mkdocview");
   struct stat st {};
   ASSERT_EQ(::stat(tool.c_str(), &st), 0) << "mkdocview is not built: " << tool;
-  const std::string command = "'" + tool + "' --raw '" + source + "' -o '" + program_ + "'";
+  const std::string command = ShellCommandFor(tool) + " --raw '" + source + "' -o '" + program_ + "'";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 

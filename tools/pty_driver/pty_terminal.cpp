@@ -100,6 +100,42 @@ std::uint32_t Xterm256Rgb(int index) {
   return (c.rgb.red << 16) | (c.rgb.green << 8) | c.rgb.blue;
 }
 
+namespace {
+
+// The machine an ELF file is built for (e_machine); 0 for anything else.
+unsigned ElfMachine(const std::string& path) {
+  unsigned char header[20] = {};
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t got = ::read(fd, header, sizeof header);
+  ::close(fd);
+  if (got != static_cast<ssize_t>(sizeof header) || header[0] != 0x7F || header[1] != 'E' ||
+      header[2] != 'L' || header[3] != 'F')
+    return 0;
+  return header[5] == 2 ? (header[18] << 8) | header[19] : header[18] | (header[19] << 8);
+}
+
+}  // namespace
+
+std::vector<std::string> CommandFor(const std::string& program) {
+  const char* emulator = std::getenv("DOCVIEW_TEST_EMULATOR");
+  if (emulator == nullptr || *emulator == '\0') return {program};
+  const unsigned machine = ElfMachine(program);
+  if (machine == 0 || machine != ElfMachine("/proc/self/exe")) return {program};
+  return {emulator, program};
+}
+
+std::string ShellCommandFor(const std::string& program) {
+  std::string out;
+  for (const std::string& word : CommandFor(program)) {
+    if (!out.empty()) out += ' ';
+    out += '\'';
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    out += '\'';
+  }
+  return out;
+}
+
 PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::string>& args,
                          PtyOptions options)
     : rows_(options.rows), columns_(options.columns) {
@@ -128,6 +164,7 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
   setVar("LSAN_OPTIONS=suppressions=" DOCVIEW_SOURCE_DIR "/tests/support/lsan.supp");
   for (const std::string& e : options.env) setVar(e);
 
+  std::vector<std::string> command = CommandFor(program);
   struct winsize ws {};
   ws.ws_row = static_cast<unsigned short>(rows_);
   ws.ws_col = static_cast<unsigned short>(columns_);
@@ -151,14 +188,15 @@ PtyTerminal::PtyTerminal(const std::string& program, const std::vector<std::stri
       ::dup2(fd, 1);
       ::close(fd);
     }
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     ::signal(SIGPIPE, SIG_DFL);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   pid_ = pid;

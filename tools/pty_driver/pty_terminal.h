@@ -23,6 +23,13 @@ constexpr std::chrono::milliseconds kScreenDeadline = 30s;
 // The folder of the built programs.
 std::string BinPath(std::string_view program);
 
+// The words that run a program: the program alone, or, where DOCVIEW_TEST_EMULATOR names an
+// emulator (a cross build's tests under qemu-user) and the program is built for the tests' own
+// machine, the emulator and the program: the host cannot start such a program by itself.
+std::vector<std::string> CommandFor(const std::string& program);
+// The same as one shell word each, quoted.
+std::string ShellCommandFor(const std::string& program);
+
 struct PtyOptions {
   int columns = 80;
   int rows = 25;

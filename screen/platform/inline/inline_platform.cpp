@@ -2,13 +2,11 @@
 // echo off while it runs, signals turned into clean ends at the next wait.
 #include "screen/platform/inline/inline_platform.h"
 
-#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +58,7 @@ class InlinePlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override { bellPending_ = true; }
-  void Present(const Frame& frame, bool urgent) override;
+  void Present(const Frame& frame) override;
   PcBios& Bios() override { return bios_; }
   std::uint8_t StartUpAttribute() override { return 0x07; }
   int OpenStream(const std::string& name, StreamMode mode,
@@ -231,8 +229,7 @@ void InlinePlatform::ShowFrame() {
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
-void InlinePlatform::Present(const Frame& frame, bool urgent) {
-  (void)urgent;
+void InlinePlatform::Present(const Frame& frame) {
   CheckSignals();
   last_ = frame;
   ShowFrame();

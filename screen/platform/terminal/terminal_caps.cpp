@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "screen/platform/terminal/builtin_terminfo.h"
+
 namespace dv {
 
 namespace {
@@ -155,12 +157,25 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
     error = "the terminal type is not known (TERM is not set)";
     return false;
   }
+  // Where no terminfo folder has the terminal, a built-in description stands in.
   int status = 0;
+  const BuiltinTerminfo* builtin = nullptr;
   if (::setupterm(term, fd, &status) != 0 || status != 1) {
-    error = std::string("cannot use the terminal type \"") + term + "\"";
-    return false;
+    builtin = FindBuiltinTerminfo(term);
+    if (builtin == nullptr) {
+      error = std::string("cannot use the terminal type \"") + term + "\"";
+      return false;
+    }
   }
-  auto str = [](const char* name) { return WithoutPadding(::tigetstr(name)); };
+  auto str = [builtin](const char* name) {
+    return WithoutPadding(builtin ? builtin->String(name) : ::tigetstr(name));
+  };
+  auto flag = [builtin](const char* name) {
+    return builtin ? builtin->Flag(name) : ::tigetflag(name);
+  };
+  auto num = [builtin](const char* name) {
+    return builtin ? builtin->Number(name) : ::tigetnum(name);
+  };
   caps = TerminalCaps{};
   caps.cup = str("cup");
   caps.hpa = str("hpa");
@@ -207,7 +222,7 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,
   // even where their description has no status line for it; tmux and rxvt keep the stack too
   // but their descriptions lack the flag.
-  const bool xtermKind = ::tigetflag("XT") > 0 || NamedLikeXterm(term);
+  const bool xtermKind = flag("XT") > 0 || NamedLikeXterm(term);
   if (xtermKind && caps.tsl.empty()) {
     caps.tsl = "\x1b]2;";
     caps.fsl = "\a";
@@ -219,23 +234,22 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.xtermModes = xtermKind;
   for (int i = 0; strnames[i] != nullptr; ++i) {
     if (strnames[i][0] != 'k') continue;
-    std::string bytes = WithoutPadding(::tigetstr(strnames[i]));
+    std::string bytes = str(strnames[i]);
     if (!bytes.empty()) caps.keyStrings.emplace_back(strnames[i], std::move(bytes));
   }
-  caps.bce = ::tigetflag("bce") > 0;
-  caps.autoMargin = ::tigetflag("am") > 0;
-  caps.lateWrap = ::tigetflag("xenl") > 0;
-  caps.hasStatusLine = ::tigetflag("hs") > 0;
-  const int colours = ::tigetnum("colors");
+  caps.bce = flag("bce") > 0;
+  caps.autoMargin = flag("am") > 0;
+  caps.lateWrap = flag("xenl") > 0;
+  caps.hasStatusLine = flag("hs") > 0;
+  const int colours = num("colors");
   caps.colours = colours > 0 ? colours : 0;
   if (caps.setaf.empty() || caps.setab.empty()) caps.colours = 0;
   // ncurses has RGB as a flag, a number or a string, depending on the entry.
-  const bool rgbFlag = ::tigetflag("RGB") > 0 || ::tigetnum("RGB") > 0 ||
-                       !WithoutPadding(::tigetstr("RGB")).empty();
-  ChooseColourForm(caps, rgbFlag, ::tigetflag("Tc") > 0);
+  const bool rgbFlag = flag("RGB") > 0 || num("RGB") > 0 || !str("RGB").empty();
+  ChooseColourForm(caps, rgbFlag, flag("Tc") > 0);
   UseColourTermSetting(caps, std::getenv("COLORTERM"));
   // Everything is copied out: the description itself is not kept.
-  ::del_curterm(cur_term);
+  if (builtin == nullptr) ::del_curterm(cur_term);
   DetectEcmaSgr(caps);
   if (!caps.CanAddress()) {
     error = std::string("cannot use the terminal type \"") + term +

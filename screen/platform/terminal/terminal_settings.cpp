@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace dv {
 
@@ -27,6 +29,26 @@ std::string ChoosePrinter(const char* printerSetting,
                           const std::function<bool(const char* path)>& writable) {
   if (printerSetting != nullptr) return printerSetting;
   return writable(kDefaultPrinter) ? kDefaultPrinter : "";
+}
+
+bool CharacterSetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* locale = nullptr;
+  for (const char* setting : {lcAll, lcCtype, lang}) {
+    if (setting != nullptr && setting[0] != '\0') {
+      locale = setting;
+      break;
+    }
+  }
+  if (locale == nullptr) return false;  // the C locale
+  std::string_view name(locale);
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  std::string folded;
+  for (char c : codeset)
+    if (c != '-') folded.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return folded == "utf8";
 }
 
 TerminalSettings ReadTerminalSettings(bool terminalHasColours) {

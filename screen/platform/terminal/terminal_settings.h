@@ -17,6 +17,12 @@ AdapterKind ChooseAdapter(const char* adapterSetting, const char* noColor, bool 
 std::string ChoosePrinter(const char* printerSetting,
                           const std::function<bool(const char* path)>& writable);
 
+// Whether the character set of the locale the environment names is UTF-8: the first set and
+// not empty of LC_ALL, LC_CTYPE and LANG, read as language_TERRITORY.CODESET@modifier (UTF-8
+// spelt in any case, with or without the hyphen). The C library's locale files are not
+// consulted: they differ between systems, and a static reader may find none. Null is unset.
+bool CharacterSetIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
 struct TerminalSettings {
   AdapterKind adapter = AdapterKind::Vga;
   std::string printer;

@@ -1,22 +1,16 @@
 // Glyph choice for cells and the conversion of the exit transcript.
 #include "screen/platform/terminal/terminal_text.h"
 
-#include <langinfo.h>
-
-#include <clocale>
-#include <cstring>
-#include <cwchar>
+#include <cstdlib>
 
 #include "screen/cp437.h"
+#include "screen/platform/terminal/terminal_settings.h"
 
 namespace dv {
 
 char32_t CellGlyph(std::uint8_t byte, bool utf8) {
-  if (utf8) {
-    const char32_t cp = Cp437ToUnicode(byte);
-    // A glyph the locale does not know, or one it draws double-width, would shift the row.
-    if (::wcwidth(static_cast<wchar_t>(cp)) == 1) return cp;
-  }
+  // Every code page 437 glyph is one column wide in Unicode, so none shifts the row.
+  if (utf8) return Cp437ToUnicode(byte);
   const char c = Cp437ToAscii(byte);
   return (c >= 0x20 && c < 0x7F) ? static_cast<char32_t>(c) : U'?';
 }
@@ -71,10 +65,7 @@ std::string TranscriptForTerminal(const std::string& transcript, bool utf8) {
 }
 
 bool LocaleIsUtf8() {
-  std::setlocale(LC_ALL, "");
-  const char* codeset = ::nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  return CharacterSetIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
 }
 
 std::vector<std::string> WrapWords(const std::string& text, int width) {

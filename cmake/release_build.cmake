@@ -1,0 +1,34 @@
+# How the programs are built outside the sanitizer and fuzzing builds: with the usual
+# distribution hardening, reproducibly, and with docview and advert static.
+
+# Programs that depend on nothing at run time but the kernel (and /bin/sh for printing): no
+# shared libraries and no program interpreter, so that a stamped reader runs on any Linux of
+# its architecture whatever C library, ncurses or loader that system has.
+if(DOCVIEW_SANITIZE OR DOCVIEW_FUZZ)
+  set(dv_static_default OFF)
+else()
+  set(dv_static_default ON)
+endif()
+option(DOCVIEW_STATIC_READERS "Link docview and advert as static position-independent programs"
+       ${dv_static_default})
+
+# The same commit built in any folder gives the same bytes: no build paths in the programs or
+# their debug information (the folders are named by fixed words), no times.
+add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=docview"
+                    "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
+add_link_options(-Wl,--build-id=sha1)
+
+if(NOT DOCVIEW_SANITIZE AND NOT DOCVIEW_FUZZ)
+  # The compilers here make position-independent programs by default; -fPIE keeps the
+  # objects fit for static-pie whatever the compiler's default.
+  add_compile_options(-fPIE -fstack-protector-strong -fstack-clash-protection
+                      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+endif()
+
+# Links a program static (static-pie), where the build makes static readers.
+function(dv_static_program program)
+  if(DOCVIEW_STATIC_READERS)
+    target_link_options(${program} PRIVATE -static-pie)
+  endif()
+endfunction()
