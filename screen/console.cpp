@@ -102,8 +102,7 @@ void SetForeground(Console& con, std::uint8_t colour) {
 
 void PresentScreen(Console& con, bool urgent) {
   const PcHardware& bios = con.platform.Bios();
-  Frame frame;
-  frame.screen = con.screen;
+  Frame frame{con.screen};  // the cells copied once, not first filled with blanks
   frame.cursorColumn = con.window.left + con.cursorColumn - 1;
   frame.cursorRow = con.window.top + con.cursorRow - 1;
   frame.cursorVisible = bios.CursorVisible();
