@@ -102,7 +102,8 @@ void SetForeground(Console& con, std::uint8_t colour) {
 
 void PresentScreen(Console& con, bool urgent) {
   const PcHardware& bios = con.platform.Bios();
-  Frame frame{con.screen};  // the cells copied once, not first filled with blanks
+  Frame frame;
+  frame.screen = con.screen;
   frame.cursorColumn = con.window.left + con.cursorColumn - 1;
   frame.cursorRow = con.window.top + con.cursorRow - 1;
   frame.cursorVisible = bios.CursorVisible();

@@ -525,8 +525,11 @@ int FrameEncoder::FindScroll(const TermFrame& frame, const CellRect& area, bool 
     const int k = frame.bodyMoved;
     if (k == 0 || k >= n || k <= -n) return 0;
     // A line move keeps all the body but the row it brings in: nothing else comes near.
-    if ((k == 1 || k == -1) && n > 4 &&
-        std::count(frame.rowsMoved.begin() + top, frame.rowsMoved.begin() + bottom + 1, 1) >= n - 1)
+    const auto body = [&](const std::vector<char>& rows) {
+      return std::count(rows.begin() + top, rows.begin() + bottom + 1, 1);
+    };
+    if ((k == 1 || k == -1) && n > 4 && body(frame.rowsMoved) >= n - 1 &&
+        body(frame.rowsAsBefore) < n - 1)
       return k;
     int moved = 0, still = 0;
     for (int r = top; r <= bottom; ++r) {

@@ -94,11 +94,14 @@ int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int
   const int n = last - first + 1;
   // A line move keeps all rows but the one it brings in, and no other move can keep more: it is
   // tried first, row against row, before any row is hashed.
+  int still = 0;
+  for (int r = first; r <= last; ++r) still += SameRow(now, r, before, r);
+  if (still == n) return 0;
   for (int s : {1, -1}) {
     int kept = 0;
     for (int r = std::max(first, first - s); r <= std::min(last, last - s); ++r)
       kept += SameRow(now, r, before, r + s);
-    if (kept == n - 1) return s;
+    if (kept == n - 1 && kept > still) return s;
   }
   std::array<std::uint64_t, kScreenRows> was{}, is{};
   for (int i = 0; i < n; ++i) {
