@@ -51,6 +51,7 @@ int FiguresTable::Print(std::FILE* out) const {
                "ratio", "target", "met");
   for (const Measure& m : Measures()) {
     const double a = Median("docview", m.id), b = Median("less", m.id);
+    if (a == 0 && b == 0) continue;  // a scenario left out of this run
     const double ratio = b > 0 ? a / b : 0;
     char target[32] = "-";
     const char* met = "";

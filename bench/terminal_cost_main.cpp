@@ -226,11 +226,12 @@ int Run(int argc, char** argv) {
 
   const Program docview{"docview", reader, {}, {"DOCVIEW_ADAPTER=" + o.adapter, "NO_COLOR="},
                         2, 23, 22, kLines - 22,
-                        "\x1b[B", "\x1b[A", "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F", "\x1b"};
+                        "\x1b[B", "\x1b[A", "\x1b[6~", "\x1b[5~", "\x1b[H", "\x1b[F", "\x1b",
+                        80, 25, 0, "DOCVIEW_BAUD"};
   const Program less{"less", o.less, {"-R", "-S", "-~", text},
                      {"LESS=", "LESSOPEN=", "LESSCLOSE=", "LESSHISTFILE=-"},
                      1, 24, 24, kLines - 23,
-                     "j", "k", " ", "b", "g", "G", "q"};
+                     "j", "k", " ", "b", "g", "G", "q", 80, 25, 0, ""};
   FiguresTable table;
   std::string dumps;
   const bool ok = RunPairs(o, docview, less, table, dumps);

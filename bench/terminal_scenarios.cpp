@@ -111,6 +111,8 @@ class Session {
     PtyOptions options;
     options.env = p.env;
     options.baud = baud;
+    if (baud > 0 && !p.baudVariable.empty())
+      options.env.push_back(p.baudVariable + "=" + std::to_string(baud));
     options.columns = p.columns;
     options.rows = p.rows;
     return options;

@@ -28,7 +28,9 @@ struct Program {
   std::string down, up, pageDown, pageUp, home, end, quit;
   int columns = 80, rows = 25;  // the terminal's size
   int textLeft = 0;             // blank columns left of the text (a centred screen's margin)
-  int baud = 0;                 // the line speed the terminal reports; 0 its default
+  // The variable that declares a slow line's speed to the program (a pseudo-terminal's own
+  // speed says nothing of the line); empty for a program that has none.
+  std::string baudVariable;
 };
 
 // Figures of one run by name (bytes, milliseconds, kilobytes), or why the run failed.

@@ -46,9 +46,11 @@ void RequireSoundLayout(const dv::ConvertedDocument& doc, int width, bool crowde
         std::size_t q = p;
         while (q > numberEnd && dv::IsStyleCode(b[q - 1])) --q;
         if (q > numberEnd && dv::IsDigit(b[q - 1])) labels.push_back({line, b[q - 1]});
-        std::uint32_t target = 0;
-        while (p + 1 < b.size() && dv::IsDigit(b[p + 1]) && target < 100000)
-          target = target * 10 + (b[++p] - '0');
+        std::uint32_t target = 0;  // of the first 28 digits, as the reader reads them
+        for (std::size_t digits = 0; p + 1 < b.size() && dv::IsDigit(b[p + 1]); ++digits) {
+          const std::uint32_t d = b[++p] - '0';
+          if (digits < dv::kLinkDigitsRead) target = target > 100000 ? target : target * 10 + d;
+        }
         targets.push_back(target);
         numberEnd = p + 1;
         continue;

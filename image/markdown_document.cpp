@@ -7,6 +7,7 @@
 
 #include "image/document_image.h"
 #include "image/heading_slugs.h"
+#include "image/image_check.h"
 #include "image/link_labels.h"
 #include "image/markdown_blocks.h"
 #include "image/markdown_inline.h"
@@ -205,8 +206,9 @@ class MarkdownConverter {
   }
 
   // The reader makes the first nine markers in lines 1 .. 99 its menu. Where those would be
-  // links that are no table of contents, hidden entries that lead to the top come first, so
-  // that the Alt keys do nothing unexpected.
+  // links that are no table of contents, hidden entries come first, at the start of a line:
+  // before every link where there is no table of contents, leading to the top; after the
+  // table's last line where it has fewer than nine entries, leading to the table.
   void PlanMenu(const BlockResult& laid) {
     const auto inMenuLines = [](std::size_t line) { return line < kMenuLines; };
     std::size_t lastMenuLink = labels_.size();
@@ -224,9 +226,8 @@ class MarkdownConverter {
     if (entries == 0) {
       padLine_ = 0;
       padTarget_ = 1;
-      padFirst_ = true;
     } else {
-      padLine_ = labels_[lastMenuLink].line;
+      padLine_ = labels_[lastMenuLink].line + 1;  // no link stands in the line after the list
       padTarget_ = static_cast<std::uint32_t>(*laid.menuLine + 1);
     }
     padCount_ = kMenuEntries - entries;
@@ -247,7 +248,7 @@ class MarkdownConverter {
       const LaidLine& l = m_.lines[i];
       const std::uint32_t line = l.sourceLine != 0 ? l.sourceLine : previous;
       previous = line;
-      if (padFirst_ && i == padLine_) {
+      if (padCount_ != 0 && i == padLine_) {
         Pads(w, line);
         // A digit right after the hidden entries would be read as part of their number.
         if (!l.glyphs.empty() && IsDigit(l.glyphs.front().byte)) w.Byte(kCodeBoldOff, line);
@@ -264,16 +265,21 @@ class MarkdownConverter {
         }
       }
       w.Style(0, line);
-      if (!padFirst_ && i == padLine_) Pads(w, line);
       w.Byte(kCodeLineEnd, line);
     }
   }
 
+  // The hidden entries stand one after the other, so the last digit of each is followed by a
+  // marker, which would make it a label for the reader's digit keys. Each number is therefore
+  // written with the target in the 28 digits the reader reads and a 0 after them, which it
+  // reads and drops; no key is 0.
   void Pads(ByteWriter& w, std::uint32_t line) {
+    std::string number = std::to_string(padTarget_);
+    number = std::string(kLinkDigitsRead - number.size(), '0') + number + '0';
     for (std::size_t k = 0; k < padCount_; ++k) {
       doc_.hiddenMenuMarkers.push_back(static_cast<std::uint32_t>(doc_.bytes.size() + 1));
       w.Byte(kCodeLinkMarker, line);
-      w.Text(std::to_string(padTarget_), line);
+      w.Text(number, line);
     }
   }
 
@@ -285,7 +291,6 @@ class MarkdownConverter {
   std::vector<std::uint8_t> digits_;
   std::size_t padLine_ = 0, padCount_ = 0;
   std::uint32_t padTarget_ = 1;
-  bool padFirst_ = false;  // the hidden entries stand before the line's text, not after it
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "image/image_check.h"
 #include "image/reader_program.h"
 #include "image/tool_files.h"
-#include "screen/console.h"
+#include "screen/numbers.h"
 
 namespace dv {
 
@@ -264,7 +264,7 @@ constexpr std::size_t kMaxMessages = 100;
 
 // Prints the conversion's and the check's messages in the order of the file; true when there
 // are no errors. A check's warning about the marker of a link that is already an error is left
-// out: it would only repeat the error.
+// out: it would only repeat the error; so is one about a hidden menu entry, which is made so.
 bool Report(const Options& o, const ConvertedDocument& doc,
             const std::vector<ImageDiagnostic>& diagnostics, std::ostream& err) {
   std::vector<Message> messages;
@@ -281,7 +281,9 @@ bool Report(const Options& o, const ConvertedDocument& doc,
   for (const ImageDiagnostic& d : diagnostics) {
     const bool repeat = d.warning && std::find(doc.faultyMarkers.begin(), doc.faultyMarkers.end(),
                                                d.position) != doc.faultyMarkers.end();
-    if (repeat) continue;
+    const bool hidden = d.warning && std::find(doc.hiddenMenuMarkers.begin(), doc.hiddenMenuMarkers.end(),
+                                               d.position) != doc.hiddenMenuMarkers.end();
+    if (repeat || hidden) continue;
     // A message about the whole document (an empty one has no line at all) names no line.
     const std::uint32_t line = d.position != 0 ? SourceLineOf(doc, d.position) : 0;
     messages.push_back({line, 0, place(line, 0) + (d.warning ? "warning: " : "") + d.message});

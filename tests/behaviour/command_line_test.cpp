@@ -28,6 +28,7 @@ TEST(DocviewCommandLine, HelpIsTheUsageNamingEveryArgumentAndSetting) {
   EXPECT_EQ(text->rfind("Usage: docview [SCHEME]\n", 0), 0u) << *text;
   for (const char* word : {"0 to 18", "--help", "--version", "plain text", "DOCVIEW_ADAPTER",
                            "NO_COLOR", "DOCVIEW_PRINTER", "DOCVIEW_PRINTER='|lpr'", "/dev/lp0",
+                           "DOCVIEW_BAUD",
                            "PRINTER NOT READY"})
     EXPECT_NE(text->find(word), std::string::npos) << word;
   EXPECT_EQ(text->back(), '\n');

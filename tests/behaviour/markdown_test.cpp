@@ -375,6 +375,7 @@ TEST(MarkdownMenu, OtherLinksNearTheTopMakeNoAccidentalMenu) {
     std::string markdown;
     MarkdownOptions options;
     std::string altTwoShows;  // row 2 after Alt-2 from the second page
+    std::string keyOneShows;  // row 2 after key 1 from the top
   };
   MarkdownOptions noMenu;
   noMenu.menu = false;
@@ -382,10 +383,10 @@ TEST(MarkdownMenu, OtherLinksNearTheTopMakeNoAccidentalMenu) {
   const std::string toc = "- [Install](#install)\n\n";
   const std::vector<Case> cases = {
       // Links in running text are no table of contents: every Alt key shows the top.
-      {"links in the text", "# M\n\nSee [Use](#use) and [Install](#install).\n\n" + sections, {}, "See 1 Use and 2 Install."},
+      {"links in the text", "# M\n\nSee [Use](#use) and [Install](#install).\n\n" + sections, {}, "See 1 Use and 2 Install.", "Use"},
       // The one entry of the table of contents, then the rest lead back to it.
-      {"a short table of contents", "# M\n\n" + toc + "See [Use](#use).\n\n" + sections, {}, "  ■ 1 Install"},
-      {"--menu none", "# M\n\n" + toc + sections, noMenu, "  ■ 1 Install"},
+      {"a short table of contents", "# M\n\n" + toc + "See [Use](#use).\n\n" + sections, {}, "  ■ 1 Install", "Install"},
+      {"--menu none", "# M\n\n" + toc + sections, noMenu, "  ■ 1 Install", "Install"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,6 +396,9 @@ TEST(MarkdownMenu, OtherLinksNearTheTopMakeNoAccidentalMenu) {
     r.Keys(kPgDn + Alt(2));
     EXPECT_EQ(Row(r, 2), c.altTwoShows);
     EXPECT_EQ(r.Platform().Bells(), 0);
+    // The digits of the hidden entries are no labels: each key still follows its own link.
+    r.Keys(kHome + "1");
+    EXPECT_EQ(Row(r, 2), c.keyOneShows);
   }
   // A document without links near its top has no menu at all.
   HeadlessReader plain(Bytes(Markdown("# M\n\n" + sections)));
@@ -572,7 +576,7 @@ TEST_F(MkdocviewMarkdown, ReportsLeaveOutTheHiddenMenuEntries) {
                       ":4: line 2, label 2, menu entry 2 -> line 9: The route\n" + path +
                       ":10: line 12, label 3 -> line 4: Packing\n" + path +
                       ": the first line is a header line: \"f\" (printing to the printer or a file), "
-                      "title \"Trip notes\"; 12 body lines, 3 links, 2 menu entries; 199 of 9999 bytes "
+                      "title \"Trip notes\"; 12 body lines, 3 links, 2 menu entries; 395 of 9999 bytes "
                       "used\n");
   HeadlessReader r(Bytes(Markdown(ReadFile(path))));
   r.Keys(Alt(2));
@@ -581,6 +585,8 @@ TEST_F(MkdocviewMarkdown, ReportsLeaveOutTheHiddenMenuEntries) {
   EXPECT_EQ(Row(r, 2), "  \u25A0 1 Packing");
   r.Keys(kEnd + "3");
   EXPECT_EQ(Row(r, 2), "Packing");
+  r.Keys(kHome + "2");  // the hidden entries stand below the list and are no labels
+  EXPECT_EQ(Row(r, 2), "The route");
 }
 }  // namespace
 }  // namespace dv::test

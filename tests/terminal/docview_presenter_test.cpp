@@ -55,13 +55,21 @@ TEST_F(DocviewPresenter, ABurstOfKeysGivesOneFinalFrame) {
   EXPECT_EQ(t.WaitExit(), 0);
 }
 
-// On a slow line a frame waits until the line has carried the one before, reading keys
-// meanwhile: Down keys typed one by one while the first page is still on its way end in one
-// scroll of all their rows. A fast line draws each key's frame at once.
+// On a slow line a frame goes out only as fast as the line carries it, in parts, reading keys
+// between them: Down keys typed one by one while the first page is still on its way are drawn
+// several rows at a time, by scrolls of more than one row. A fast line draws each key's frame
+// at once, one row each, and so does a pseudo-terminal that reports a slow speed without
+// DOCVIEW_BAUD declaring it: that speed says nothing of how fast the line is.
 TEST_F(DocviewPresenter, OnASlowLineKeysTypedWhileTheLineIsBusyAreDrawnTogether) {
-  for (const int baud : {9600, 0}) {
+  struct Case {
+    int baud;
+    bool declared;
+  };
+  for (const Case c : {Case{9600, true}, Case{0, false}, Case{9600, false}}) {
+    const int baud = c.declared ? c.baud : 0;
     PtyOptions o = Options();
-    o.baud = baud;
+    o.baud = c.baud;
+    if (c.declared) o.env.push_back("DOCVIEW_BAUD=" + std::to_string(c.baud));
     PtyTerminal t(program_, {}, o);
     ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
     const std::size_t before = t.Output().size();
@@ -71,7 +79,10 @@ TEST_F(DocviewPresenter, OnASlowLineKeysTypedWhileTheLineIsBusyAreDrawnTogether)
     }
     ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 29); })) << t.ScreenText();
     const std::string moves = t.Output().substr(before);
-    EXPECT_EQ(moves.find("\x1b[6S") != std::string::npos, baud != 0) << "baud " << baud;
+    bool together = false;
+    for (const char* scroll : {"\x1b[2S", "\x1b[3S", "\x1b[4S", "\x1b[5S", "\x1b[6S"})
+      together = together || moves.find(scroll) != std::string::npos;
+    EXPECT_EQ(together, baud != 0) << "baud " << c.baud << (c.declared ? ", declared" : "");
     t.Send("\x1b");
     EXPECT_EQ(t.WaitExit(), 0);
   }

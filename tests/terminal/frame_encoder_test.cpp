@@ -2,6 +2,8 @@
 // show exactly the frame (glyphs, colours, attributes, cursor), for several capability sets;
 // and the bytes of common changes stay small (a one-row scroll, one cell, nothing at all).
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <cstdint>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "screen/platform/terminal/frame_encoder.h"
+#include "screen/platform/terminal/line_pacer.h"
+#include "screen/platform/terminal/line_speed.h"
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_caps.h"
 
@@ -28,6 +32,10 @@ class Emulator {
       if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->visible_ = value->boolean;
       return 1;
     };
+    callbacks.bell = [](void* user) {
+      ++static_cast<Emulator*>(user)->bells_;
+      return 1;
+    };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
   }
@@ -41,6 +49,8 @@ class Emulator {
     rows_ = rows;
     vterm_set_size(vt_, rows, columns);
   }
+
+  int Bells() const { return bells_; }
 
   char32_t GlyphAt(int column, int row) {
     VTermScreenCell cell;
@@ -90,6 +100,7 @@ class Emulator {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool visible_ = true;
+  int bells_ = 0;
 };
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -270,16 +281,36 @@ TEST_P(FrameEncoderOn, AFrameAlreadyShownSendsNothing) {
   EXPECT_EQ(enc.Encode(f), "");
 }
 
-// Nothing but the printable glyphs and escape sequences reaches the terminal, whatever the cells.
+// Nothing but the printable glyphs and escape sequences reaches the terminal, whatever the cells:
+// each C0 and C1 control and DEL put in a cell between two letters shows as a printable glyph in
+// that cell alone, in UTF-8 and in ASCII, and none of them rings the bell.
 TEST_P(FrameEncoderOn, NoControlByteOutsideASequence) {
-  FrameEncoder enc(GetParam().caps, true, false);
-  TermFrame f = ReaderFrame(80, 25, 1, GetParam().caps.colours);
-  const char32_t hostile[] = {0x1B, 0x07, 0x0A, 0x9B, 0x7F, 0x00, 0x0D};
-  for (int i = 0; i < 7; ++i) f.At(10 + i, 10).glyph = hostile[i];
-  const std::string out = enc.Encode(f);
-  EXPECT_EQ(out.find('\a'), std::string::npos);
-  EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos);
-  EXPECT_EQ(out.find(std::string(1, '\0')), std::string::npos);
+  const TerminalCaps& caps = GetParam().caps;
+  std::vector<char32_t> controls;
+  for (char32_t c = 0x00; c < 0x20; ++c) controls.push_back(c);
+  controls.push_back(0x7F);
+  for (char32_t c = 0x80; c < 0xA0; ++c) controls.push_back(c);
+  auto printable = [](char32_t g) { return g >= 0x20 && g != 0x7F && !(g >= 0x80 && g < 0xA0); };
+  for (const bool utf8 : {true, false}) {
+    for (const char32_t control : controls) {
+      const std::string what = std::string(utf8 ? "UTF-8" : "ASCII") + ", control " +
+                               std::to_string(static_cast<unsigned>(control));
+      FrameEncoder enc(caps, utf8, false);
+      TermFrame f = ReaderFrame(80, 25, 1, caps.colours);
+      if (caps.RgbColours()) f = InRgb(f);
+      f.At(9, 10).glyph = U'a';
+      f.At(10, 10).glyph = control;
+      f.At(11, 10).glyph = U'b';
+      f.At(12, 10).glyph = U'c';
+      Emulator vt(80, 25);
+      vt.Feed(enc.Encode(f));
+      const char32_t shown = vt.GlyphAt(10, 10);
+      EXPECT_TRUE(printable(shown)) << what << " shows as " << static_cast<unsigned>(shown);
+      f.At(10, 10).glyph = shown;
+      EXPECT_EQ(vt.Differs(f), "") << what;
+      EXPECT_EQ(vt.Bells(), 0) << what;
+    }
+  }
 }
 
 // Byte budgets of the common changes on an xterm-like terminal with 256 colours.
@@ -563,6 +594,111 @@ TEST(Presenter, AMoveCostsTheSameBytesOnEveryLargerTerminal) {
   EXPECT_LE(std::max(at320.page, at400.page) - std::min(at320.page, at400.page), 8u);
   std::printf("line move: %zu B at 80x25, %zu at 320x90, %zu at 400x120; page: %zu, %zu, %zu\n",
               small.line, at320.line, at400.line, small.page, at320.page, at400.page);
+}
+
+// A held key on a slow line, on a virtual clock: a key every 33 ms moves the reader by `step`
+// lines; frames go out as the platform sends them, paced (in parts, the newest frame each
+// time) or each whole as soon as the line has carried the one before. The milliseconds until
+// the line has carried the last byte, and the bytes.
+struct LineRun {
+  std::uint64_t ms = 0;
+  std::size_t bytes = 0;
+};
+
+LineRun HeldKeyOnALine(long baud, int keys, int step, bool inParts, Emulator& vt, Frame& last) {
+  Presenter presenter(EcmaCaps(256), PresenterOptions{true, false, true, false});
+  LinePacer line(baud);
+  vt.Feed(presenter.Start());
+  int top = 1;
+  Frame frame = ReaderScreen(top);
+  vt.Feed(presenter.Show(frame, 80, 25));
+  std::uint64_t now = 0;
+  line.Wrote(0, now);
+  LineRun run;
+  bool dirty = false;
+  const std::uint64_t firstKey = line.FreeAtMs(now) + 10;
+  int sent = 0;
+  for (now = firstKey; sent < keys || dirty || !line.Free(now); ++now) {
+    if (sent < keys && now >= firstKey + static_cast<std::uint64_t>(sent) * 33) {
+      top = std::min(top + step, 118);
+      frame = ReaderScreen(top);
+      dirty = true;
+      ++sent;
+    }
+    if (dirty && line.Free(now)) {
+      const std::string bytes = presenter.Show(frame, 80, 25, false, inParts ? line.Budget() : 0);
+      dirty = !presenter.Complete();
+      line.Wrote(bytes.size(), now);
+      run.bytes += bytes.size();
+      vt.Feed(bytes);
+    }
+  }
+  run.ms = now - firstKey;
+  last = frame;
+  return run;
+}
+
+// The planner on a virtual 9600-baud line: held Down keys sent in parts, the newest frame each
+// time and the rows that stay on the screen first, end on the right page sooner and in fewer
+// bytes than whole frames sent one after the other; held PgDn on 38400 baud the same.
+TEST(LinePacer, HeldKeysOnASlowLineEndSoonerInPartsThanInWholeFrames) {
+  struct Case {
+    long baud;
+    int keys, step;
+    double atMost;  // paced time against whole frames'
+  };
+  for (const Case c : {Case{9600, 50, 1, 0.8}, Case{38400, 20, 22, 0.8}}) {
+    SCOPED_TRACE(std::to_string(c.baud) + " baud");
+    Emulator paced(80, 25), whole(80, 25);
+    Frame lastPaced, lastWhole;
+    const LineRun inParts = HeldKeyOnALine(c.baud, c.keys, c.step, true, paced, lastPaced);
+    const LineRun frames = HeldKeyOnALine(c.baud, c.keys, c.step, false, whole, lastWhole);
+    TermFrame want;
+    LayOutScreen(lastPaced, PresenterOptions{true, false, true, false}, ColourDepth::Full256, 80,
+                 25, want);
+    EXPECT_EQ(paced.Differs(want), "");
+    EXPECT_EQ(whole.Differs(want), "");
+    EXPECT_LE(static_cast<double>(inParts.ms), c.atMost * static_cast<double>(frames.ms))
+        << inParts.ms << " ms against " << frames.ms;
+    EXPECT_LT(inParts.bytes, frames.bytes);
+  }
+}
+
+TEST(LinePacer, AFreeLineTakesTheWholeFrameAndAPacedOneAboutARowAtOnce) {
+  LinePacer fast(0);
+  EXPECT_EQ(fast.Budget(), 0u);
+  EXPECT_TRUE(fast.Free(0));
+  LinePacer slow(9600);  // 960 bytes a second
+  EXPECT_GE(slow.Budget(), 64u);
+  slow.Wrote(96, 1000);
+  EXPECT_FALSE(slow.Free(1050));
+  EXPECT_TRUE(slow.Free(1099));  // the last moments' bytes are in the line's own buffer
+  EXPECT_EQ(slow.FreeAtMs(1050), 1098u);
+  slow.Wrote(96, 1200);  // after an idle spell the line starts afresh
+  EXPECT_EQ(slow.FreeAtMs(1200), 1298u);
+  EXPECT_GE(LinePacer(4000000).Budget(), 10000u);
+}
+
+// A pseudo-terminal's speed is its settings' only: it is paced only where the speed is declared.
+TEST(LineSpeed, APseudoTerminalIsPacedOnlyAtTheDeclaredSpeed) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios t{};
+  ASSERT_EQ(::tcgetattr(slave, &t), 0);
+  ::cfsetospeed(&t, B9600);
+  ::cfsetispeed(&t, B9600);
+  ASSERT_EQ(::tcsetattr(slave, TCSANOW, &t), 0);
+  EXPECT_EQ(PacedLineSpeed(slave, nullptr), 0);
+  EXPECT_EQ(PacedLineSpeed(slave, ""), 0);
+  EXPECT_EQ(PacedLineSpeed(slave, "fast"), 0);
+  EXPECT_EQ(PacedLineSpeed(slave, "-9600"), 0);
+  EXPECT_EQ(PacedLineSpeed(slave, "38400"), 38400);
+  ::close(slave);
+  ::close(master);
+  EXPECT_EQ(BaudOfSpeed(B9600), 9600);
+  EXPECT_EQ(BaudOfSpeed(B115200), 115200);
+  EXPECT_EQ(BaudOfSpeed(B4000000), 4000000);
+  EXPECT_EQ(BaudOfSpeed(B0), 0);
 }
 
 // The capabilities of the terminal types the programs meet, as terminfo gives them.

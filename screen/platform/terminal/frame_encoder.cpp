@@ -172,7 +172,9 @@ std::string FrameEncoder::LastResortLeave() const {
   return out;
 }
 
-std::string FrameEncoder::Encode(const TermFrame& given) {
+std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
+  budget_ = budget;
+  complete_ = true;
   // Cells compare as the terminal shows them from here on: a frame with hidden text is copied
   // with blanks in its place.
   const CellRect area = AreaOf(given);
@@ -209,6 +211,8 @@ std::string FrameEncoder::Encode(const TermFrame& given) {
     known_ = true;
   }
   Paint(frame, out);
+  // The rest of a frame cut short comes with a later call; the cursor stays out of the way.
+  if (!complete_) return out;
 
   if (!frame.title.empty() && frame.title != title_ && !caps_.tsl.empty() && !caps_.fsl.empty()) {
     if (!titlePushed_) out += caps_.titlePush;
@@ -287,6 +291,10 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
     ScrollBody(frame.scrollTop, frame.scrollBottom, scroll, out);
   }
   later_.clear();
+  if (budget_ > 0) {
+    PaintWithin(frame, area, out);
+    return;
+  }
   // Rows the hints say are where they were on the terminal need no look.
   auto inPlace = [&](int r) {
     if (!hinted) return false;
@@ -323,6 +331,39 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   paintedArea_ = AreaOf(frame);
   paintWhole_ = false;
   shownIsLastFrame_ = true;
+}
+
+void FrameEncoder::PaintWithin(const TermFrame& frame, const CellRect& area, std::string& out) {
+  // The body from its bottom up (a move down scrolls the top rows away first, so the rows the
+  // next key would take off the screen are the last to be sent), then the rows outside it,
+  // whose few cells (the status bar's position) a later key would change again.
+  const CellRect whole = WholeOf(frame);
+  bool drewOne = false;
+  auto draw = [&](int r) {
+    const auto i = static_cast<std::size_t>(r);
+    const CellRect& span = marginsUnknown_[i] ? whole : area;
+    if (r < span.top || r >= span.bottom || drawn_[i]) return;
+    int c = span.left;
+    while (c < span.right && frame.At(c, r) == shown_.At(c, r)) ++c;
+    if (c < span.right) {
+      if (drewOne && out.size() >= budget_) {
+        complete_ = false;
+        return;
+      }
+      DrawRow(frame, r, span, out);
+      drewOne = true;
+    }
+    marginsUnknown_[i] = 0;
+  };
+  const bool body = frame.scrollTop >= 0;
+  if (body)
+    for (int r = frame.scrollBottom; r >= frame.scrollTop; --r) draw(r);
+  for (int r = 0; r < frame.rows; ++r)
+    if (!body || r < frame.scrollTop || r > frame.scrollBottom) draw(r);
+  paintedArea_ = AreaOf(frame);
+  paintWhole_ = !complete_ && paintWhole_;
+  // The terminal shows part of the frame: the next frame's hints do not hold for it.
+  shownIsLastFrame_ = false;
 }
 
 bool FrameEncoder::Hinted(const TermFrame& frame, const CellRect& area) const {

@@ -81,8 +81,11 @@ class FrameEncoder {
   // terminal's own screen, where that would flicker).
   FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bool clearWhole = true);
 
-  // The bytes that turn what the terminal shows into the frame; the model then shows it.
-  std::string Encode(const TermFrame& frame);
+  // The bytes that turn what the terminal shows into the frame; the model then shows it. With a
+  // budget (for a slow line), rows are sent only while the bytes are within it: the scroll
+  // and the first row always, the rest with later calls (Complete() says whether all went).
+  std::string Encode(const TermFrame& frame, std::size_t budget = 0);
+  bool Complete() const { return complete_; }
   // Forgets what the terminal shows: the next frame clears it and draws everything.
   void Invalidate();
   // Puts the pen, the scroll region and the cursor's look and visibility back to the terminal's
@@ -103,6 +106,8 @@ class FrameEncoder {
 
  private:
   void Paint(const TermFrame& frame, std::string& out);
+  // The rows of a frame sent within the budget, those the next key keeps on the screen first.
+  void PaintWithin(const TermFrame& frame, const CellRect& area, std::string& out);
   // Whether erasing the terminal in the blank's colour and drawing the rest costs fewer bytes
   // than the difference, counted over the area.
   bool ClearIsCheaper(const TermFrame& frame, const CellRect& area, const TermCell& blank,
@@ -172,6 +177,8 @@ class FrameEncoder {
   CellRect paintingArea_;  // the cells the frame being painted is compared over  // the area of the last frame painted; the whole frame after a clear
   bool paintWhole_ = true;  // the next frame is compared cell by cell over the whole terminal
   bool shownIsLastFrame_ = false;  // the terminal shows the last frame given, whole
+  std::size_t budget_ = 0;  // of the frame being encoded; 0 none
+  bool complete_ = true;
   // Scratch of FindScroll and Paint, kept so that a frame allocates nothing.
   std::vector<std::uint64_t> wantHash_, bodyHash_;
   std::vector<int> rowCost_;

@@ -284,7 +284,8 @@ std::string Presenter::Start() {
   return out;
 }
 
-std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last) {
+std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last,
+                            std::size_t budget) {
   std::string out;
   rows_ = rows;
   if (last && LeavesAlternateScreen()) {
@@ -299,7 +300,7 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
   } else {
     LayOutScreen(frame, options_, depth_, columns, rows, layout_, &memory_);
     if (last) layout_.cursorStyle = 0;
-    out = encoder_.Encode(layout_);
+    out = encoder_.Encode(layout_, last ? 0 : budget);
   }
   if (bellPending_) {
     out += Caps().bel.empty() ? std::string("\a") : Caps().bel;

@@ -75,7 +75,11 @@ class Presenter {
   // The bytes that show the frame on a terminal of the given size (and ring the bell when one
   // is pending). The last frame before Stop keeps the terminal's own cursor shape, which Stop
   // would put back at once; on an alternate screen it is not sent at all.
-  std::string Show(const Frame& frame, int columns, int rows, bool last = false);
+  // With a budget, only about that many bytes of it (see FrameEncoder::Encode); Complete()
+  // says whether the whole frame went.
+  std::string Show(const Frame& frame, int columns, int rows, bool last = false,
+                   std::size_t budget = 0);
+  bool Complete() const { return encoder_.Complete(); }
   void RingBell() { bellPending_ = true; }
   // The terminal must be drawn whole with the next frame.
   void Invalidate() { encoder_.Invalidate(); }

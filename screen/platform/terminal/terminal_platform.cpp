@@ -1,8 +1,9 @@
 // The terminal platform: the presenter, the keyboard and the signals put together behind the
 // Platform interface, and the terminal's lifecycle from start to the last byte after exit.
 // Frames are shown only when the program is about to wait with no key already there, so a
-// burst of keys ends in one frame; on a slow line a frame also waits, reading keys, until the
-// line has carried the one before, so that held keys are drawn together.
+// burst of keys ends in one frame; on a slow line (a serial line, or the speed DOCVIEW_BAUD
+// declares) a frame goes out in parts as fast as the line carries them, reading keys between
+// the parts, so that held keys are drawn together and rows a later key moves away are not sent.
 #include "screen/platform/terminal/terminal_platform.h"
 
 #include <fcntl.h>
@@ -21,6 +22,8 @@
 #include "screen/platform/file_streams.h"
 #include "screen/platform/pc_bios.h"
 #include "screen/platform/signal_exit.h"
+#include "screen/platform/terminal/line_pacer.h"
+#include "screen/platform/terminal/line_speed.h"
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/signals.h"
 #include "screen/platform/terminal/terminal_caps.h"
@@ -73,25 +76,6 @@ bool OpenTerminal(TerminalFds& fds, std::string& error) {
   return true;
 }
 
-// Lines at most this fast are paced: a frame waits until the line has carried the last one.
-constexpr long kPacedBaud = 19200;
-
-// The line's speed in bits a second as the terminal reports it; 0 where it does not.
-long BaudOf(const termios& t) {
-  struct Speed {
-    speed_t code;
-    long baud;
-  };
-  static constexpr Speed kSpeeds[] = {
-      {B50, 50},     {B75, 75},     {B110, 110},   {B134, 134},     {B150, 150},
-      {B200, 200},   {B300, 300},   {B600, 600},   {B1200, 1200},   {B1800, 1800},
-      {B2400, 2400}, {B4800, 4800}, {B9600, 9600}, {B19200, 19200}, {B38400, 38400}};
-  const speed_t code = ::cfgetospeed(&t);
-  for (const Speed& s : kSpeeds)
-    if (s.code == code) return s.baud;
-  return 0;
-}
-
 // Keys byte by byte, no echo, no signals from keys, output untouched. A break on the line (the
 // Linux console's Ctrl-Break, a serial terminal's Break key) is Ctrl-Break: SIGINT, with the
 // queues kept so that the terminal is given back whole.
@@ -109,20 +93,16 @@ termios RawModes(termios t) {
 class TerminalPlatform final : public Platform {
  public:
   TerminalPlatform(TerminalFds fds, std::unique_ptr<SignalWatch> signals, TerminalCaps caps,
-                   bool utf8, const TerminalSettings& settings)
+                   bool utf8, const TerminalSettings& settings, long lineBaud)
       : fds_(fds),
         signals_(std::move(signals)),
         presenter_(std::move(caps), PresenterOptions{true, false, utf8, false}),
         input_(fds.in, utf8),
         streams_("", settings.printer),
-        bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }) {
+        bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }),
+        line_(lineBaud) {
     input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
     haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
-    termios outModes{};
-    if (::tcgetattr(fds_.out, &outModes) == 0) {
-      const long baud = BaudOf(outModes);
-      if (baud > 0 && baud <= kPacedBaud) bytesPerSecond_ = baud / 10;  // start, 8 bits, stop
-    }
     // A printer output that is waited for keeps reading keys and acting on signals.
     streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
     TakeTerminal();
@@ -185,8 +165,7 @@ class TerminalPlatform final : public Platform {
     dirty_ = true;
   }
 
-  void Present(const Frame& frame, bool urgent) override {
-    (void)urgent;  // frames wait for the next wait anyway
+  void Present(const Frame& frame) override {
     shown_ = frame;
     dirty_ = true;
   }
@@ -246,20 +225,21 @@ class TerminalPlatform final : public Platform {
     if (input_.Empty() ? !input_.DrainedRecently() : NowMs() >= nextInputCheckMs_) Pump(0);
     while (input_.Empty()) {
       const std::uint64_t now = NowMs();
-      if (dirty_ && now < lineFreeMs_) {
-        Pump(static_cast<int>(lineFreeMs_ - now));  // a key meanwhile joins this frame
+      if (dirty_ && !line_.Free(now)) {
+        // A key meanwhile changes what the rest of the frame is.
+        Pump(static_cast<int>(line_.FreeAtMs(now) - now));
         continue;
       }
       Flush(kFrameWriteMs);
-      Pump(-1);
+      if (!dirty_) Pump(-1);  // a frame sent in part goes on once the line has carried it
     }
   }
 
   void Flush(int timeoutMs, bool last = false) {
     if (!dirty_ || terminalGone_) return;
-    dirty_ = false;
     lastFlushMs_ = NowMs();
-    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last);
+    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last, line_.Budget());
+    dirty_ = !presenter_.Complete();
     ArmFatalRestore();
     Write(bytes, timeoutMs);
   }
@@ -268,12 +248,7 @@ class TerminalPlatform final : public Platform {
     if (bytes.empty() || terminalGone_) return;
     const bool own = fds_.writer >= 0;
     if (!WriteBounded(own ? fds_.writer : fds_.out, bytes, timeoutMs, own)) terminalGone_ = true;
-    if (bytesPerSecond_ > 0) {
-      const std::uint64_t now = NowMs();
-      lineFreeMs_ = std::max(lineFreeMs_, now) +
-                    static_cast<std::uint64_t>(bytes.size()) * 1000 /
-                        static_cast<std::uint64_t>(bytesPerSecond_);
-    }
+    line_.Wrote(bytes.size(), NowMs());
   }
 
   // One wait for input or a signal, and what follows from it.
@@ -366,8 +341,7 @@ class TerminalPlatform final : public Platform {
   std::uint64_t nextInputCheckMs_ = 0;
   std::uint64_t nextDropBellMs_ = 0;
   bool escOverPaste_ = false;  // an Esc overtook a paste and has not been read yet
-  long bytesPerSecond_ = 0;      // of a paced line; 0: not paced
-  std::uint64_t lineFreeMs_ = 0;  // when a paced line will have carried what was written
+  LinePacer line_;  // a slow line's pace; unpaced elsewhere
   std::string transcript_;
   bool terminalGone_ = false;
   bool endedBySignal_ = false;
@@ -391,8 +365,9 @@ std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error) {
   }
   const bool utf8 = LocaleIsUtf8();
   const TerminalSettings settings = ReadTerminalSettings(caps.colours > 0);
+  const long lineBaud = PacedLineSpeed(fds.out, std::getenv("DOCVIEW_BAUD"));
   return std::make_unique<TerminalPlatform>(fds, std::move(signals), std::move(caps), utf8,
-                                            settings);
+                                            settings, lineBaud);
 }
 
 }  // namespace dv

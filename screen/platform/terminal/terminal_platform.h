@@ -9,7 +9,7 @@
 
 namespace dv {
 
-// Reads DOCVIEW_ADAPTER, NO_COLOR and DOCVIEW_PRINTER. Returns nothing, with a one-line reason
+// Reads DOCVIEW_ADAPTER, NO_COLOR, DOCVIEW_PRINTER and DOCVIEW_BAUD. Returns nothing, with a one-line reason
 // in error, when there is no terminal to run on. The terminal is given back when the platform
 // is destroyed.
 std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error);
