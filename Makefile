@@ -91,12 +91,15 @@ screenshots: setup-test $(BUILD_DIR)/CMakeCache.txt
 	$(BUILD_DIR)/bin/screenshots docs
 
 # Builds the programs and the benchmark optimised (RelWithDebInfo) in build/ and prints docview's
-# terminal cost against less. BENCH_ARGS passes options, e.g. BENCH_ARGS="--raw --pairs 7".
+# terminal cost against less, then its large documents against less. BENCH_ARGS passes options,
+# e.g. BENCH_ARGS="--raw --pairs 7"; LARGE_BENCH_ARGS those of the large documents, e.g.
+# LARGE_BENCH_ARGS="--baseline OLD/docview" to compare start-up with another docview.
 BENCH_ARGS ?=
 bench: setup-test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCVIEW_TESTS=OFF -DDOCVIEW_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench large_document_bench
 	$(BUILD_DIR)/bin/terminal_cost_bench $(BENCH_ARGS)
+	$(BUILD_DIR)/bin/large_document_bench $(LARGE_BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)
