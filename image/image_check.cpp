@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "image/document_image.h"
-#include "screen/console.h"
+#include "screen/numbers.h"
 
 namespace dv {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "image/document_image.h"
-#include "screen/console.h"
+#include "screen/numbers.h"
 
 namespace dv {
 

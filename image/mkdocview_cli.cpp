@@ -17,7 +17,7 @@
 #include "image/image_check.h"
 #include "image/reader_program.h"
 #include "image/tool_files.h"
-#include "screen/console.h"
+#include "screen/numbers.h"
 
 namespace dv {
 

@@ -11,7 +11,9 @@
 #include "dialogue/status_bar.h"
 #include "printing/print_job.h"
 #include "screen/pc_keys.h"
+#include "screen/numbers.h"
 #include "screen/screen_layer.h"
+#include "viewer/page_body.h"
 
 namespace dv {
 
@@ -62,8 +64,7 @@ bool AskPageLength(Viewer& v) {
 
 // The lines on rows 2 .. 24, with the line end of the lowest; to the end when it shows the last.
 void ScreenRange(const ViewerState& s, PrintJob& job) {
-  const LineNumber top = s.bottomLine > 23 ? s.bottomLine - 22 : 1;
-  job.rangeStart = s.lineStart[top];
+  job.rangeStart = s.lineStart[TopLine(s)];
   if (s.bottomLine < s.lineCount) {
     job.rangeEnd = s.lineStart[s.bottomLine + 1] - 1;
   } else {

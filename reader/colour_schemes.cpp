@@ -33,11 +33,11 @@ constexpr std::array<ColourScheme, kSchemeCount> kSchemes = {{
 
 ColourScheme SchemeFor(std::uint8_t n) { return kSchemes[n < kSchemeCount ? n : kSchemeCount - 1]; }
 
-void SetColourScheme(ReaderGlobals& g, std::uint8_t n) {
-  const ColourScheme s = SchemeFor(n);
-  g.normalAttr = s.normalAttr;
-  g.highlightAttr = s.highlightAttr;
-  g.barAttr = s.barAttr;
+void SetColourScheme(ReaderGlobals& globals, std::uint8_t n) {
+  const ColourScheme scheme = SchemeFor(n);
+  globals.normalAttr = scheme.normalAttr;
+  globals.highlightAttr = scheme.highlightAttr;
+  globals.barAttr = scheme.barAttr;
 }
 
 }  // namespace dv

@@ -17,6 +17,6 @@ struct ColourScheme {
 
 // Row n of the table; a number above 18 gives scheme 18.
 ColourScheme SchemeFor(std::uint8_t n);
-void SetColourScheme(ReaderGlobals& g, std::uint8_t n);
+void SetColourScheme(ReaderGlobals& globals, std::uint8_t n);
 
 }  // namespace dv

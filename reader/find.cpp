@@ -25,7 +25,9 @@ constexpr std::uint8_t kSearchingAttr = Attr(15, 1);
 constexpr std::uint8_t kColourMatchAttr = Attr(10, 1);
 constexpr std::uint8_t kMonoMatchAttr = Attr(0, 7);
 constexpr int kFieldColumn = 7;
-constexpr int kMatchRow = 12;  // the row a match's line is brought to below the first lines
+// The row a match's line is brought to, unless it is among the first lines.
+constexpr LineNumber kMatchRow = 12;
+constexpr LineNumber kLinesAboveMatch = kMatchRow - kBodyTopRow;
 
 std::string UpperText(std::string_view text) {
   std::string upper(text);
@@ -103,9 +105,7 @@ void ShowFoundPage(Viewer& v) {
   ViewerState& s = v.state;
   s.lastMatchPos = s.scanPos;
   s.foundLine = s.lineStart.LineOf(s.scanPos);
-  s.bottomLine = s.foundLine >= 11 ? s.foundLine - 11 : 0;
-  s.drawPos = s.lineStart[s.bottomLine + 1];
-  RedrawPage(v);
+  ShowPageFrom(v, s.foundLine > kLinesAboveMatch ? s.foundLine - kLinesAboveMatch : 1);
   ShowPosition(v);
   HighlightMatch(v, IsColour(v.con) ? kColourMatchAttr : kMonoMatchAttr);
 }
@@ -117,7 +117,7 @@ void FindText(Viewer& v) {
   const bool repeat = s.key == 'R';
   if (!repeat) {
     ShowPrompt(v, kFindPrompt);
-    std::string text = EditField(v, kFieldColumn, 25, v.globals.searchText,
+    std::string text = EditField(v, kFieldColumn, kStatusRow, v.globals.searchText,
                                  static_cast<int>(kSearchTextMax), v.globals.inputResult);
     if (text.size() > kSearchTextMax) text.resize(kSearchTextMax);
     v.globals.searchText = text;
@@ -129,7 +129,7 @@ void FindText(Viewer& v) {
   s.matchIndex = 1;
   s.scanPos = repeat ? s.lastMatchPos : s.bodyStart - 1;
   s.searching = true;
-  FastWrite(v.con, 1, 25, kSearchingAttr, kSearchingText);
+  FastWrite(v.con, 1, kStatusRow, kSearchingAttr, kSearchingText);
   MatchForward(v);
   v.ForgetTextPages();
   ShowStatusBar(v);
@@ -159,7 +159,8 @@ void HighlightMatch(Viewer& v, std::uint8_t matchAttr) {
     }
     ++p;
   }
-  const int row = s.foundLine + 1 < kMatchRow ? s.foundLine + 1 : kMatchRow;
+  const int row = static_cast<int>(s.foundLine > kLinesAboveMatch ? kMatchRow
+                                                                  : kBodyTopRow + s.foundLine - 1);
   // inputResult doubles as the highlighted row: never 0, so it also tells a later Repeat that the
   // last search went ahead.
   v.globals.inputResult = static_cast<std::uint16_t>(row);

@@ -82,10 +82,7 @@ void ShowHelp(Viewer& v) {
   // Wait for a key, then empty the keyboard buffer so that no key reaches the key loop.
   AwaitKey(v.con);
   while (KeyWaiting(v.con)) NextKey(v.con);
-  ViewerState& s = v.state;
-  s.bottomLine = s.bottomLine >= 23 ? s.bottomLine - 23 : 0;
-  s.drawPos = s.lineStart[s.bottomLine + 1];
-  RedrawPage(v);
+  ShowPageFrom(v, TopLine(v.state));
 }
 
 }  // namespace dv

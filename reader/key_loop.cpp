@@ -100,17 +100,6 @@ const KeyBinding* Lookup(const std::array<KeyBinding, N>& table, std::uint8_t co
   return nullptr;
 }
 
-// The line on row 2. Every page drawn counts 23 rows, so bottomLine is at least 23 when a key
-// arrives; line 1 stands in for anything less.
-LineNumber TopLine(const ViewerState& s) { return s.bottomLine > 23 ? s.bottomLine - 22 : 1; }
-
-// Draws the page with top line t as a jump there draws it.
-void ShowTopLine(Viewer& v, LineNumber t) {
-  v.state.drawPos = v.state.lineStart[t];
-  v.state.bottomLine = t - 1;
-  RedrawPage(v);
-}
-
 }  // namespace
 
 void KeyLoopStep(Viewer& v) {
@@ -135,68 +124,52 @@ void LineDown(Viewer& v) {
   ViewerState& s = v.state;
   const LineNumber b = s.bottomLine;
   if (b >= s.lineCount) return;
-  ScrollBody(v, false);
+  ScrollBody(v, TextMoves::Up);
   s.drawPos = s.lineStart[b + 1];
-  DrawRow(v, 24);
+  DrawRow(v, kBodyBottomRow);
 }
 
 void LineUp(Viewer& v) {
   ViewerState& s = v.state;
   const LineNumber b = s.bottomLine;
-  if (b <= 23) return;
-  ScrollBody(v, true);
-  s.drawPos = s.lineStart[b - 23];
+  if (b <= kBodyLines) return;
+  ScrollBody(v, TextMoves::Down);
+  // The line above the top one comes in on the top row; drawing it counts on to the new bottom
+  // line, b - 1.
+  s.drawPos = s.lineStart[b - kBodyLines];
   s.bottomLine = b - 2;
-  DrawRow(v, 2);
+  DrawRow(v, kBodyTopRow);
 }
 
+// The bottom line comes to the top, or the last page shows when that would pass the end.
 void PageDown(Viewer& v) {
-  ViewerState& s = v.state;
+  const ViewerState& s = v.state;
   const LineNumber b = s.bottomLine;
   if (b >= s.lineCount) return;
-  if (b + 22 > s.lineCount) {
-    s.bottomLine = s.lineCount - 23;
-    s.drawPos = s.lineStart[s.lineCount - 22];
-  } else {
-    s.drawPos = s.lineStart[b];
-    s.bottomLine = b - 1;
-  }
-  RedrawPage(v);
+  ShowPageFrom(v, b + kPageStep > s.lineCount ? s.lineCount - kPageStep : b);
 }
 
+// The top line moves a page step up, to line 1 at most.
 void PageUp(Viewer& v) {
-  ViewerState& s = v.state;
-  const LineNumber b = s.bottomLine;
-  if (b > 45) {
-    s.bottomLine = b - 45;
-    s.drawPos = s.lineStart[b - 44];
-  } else {
-    s.bottomLine = 0;
-    s.drawPos = s.lineStart[1];
-  }
-  RedrawPage(v);
+  const LineNumber top = TopLine(v.state);
+  ShowPageFrom(v, top > kPageStep + 1 ? top - kPageStep : 1);
 }
 
-void GoHome(Viewer& v) {
-  v.state.drawPos = v.state.lineStart[1];
-  v.state.bottomLine = 0;
-  RedrawPage(v);
-}
+void GoHome(Viewer& v) { ShowPageFrom(v, 1); }
 
+// The last page: the one whose bottom row shows the last line.
 void GoEnd(Viewer& v) {
-  ViewerState& s = v.state;
-  if (s.lineCount <= 23) return;
-  s.bottomLine = s.lineCount - 23;
-  s.drawPos = s.lineStart[s.lineCount - 22];
-  RedrawPage(v);
+  const ViewerState& s = v.state;
+  if (s.lineCount <= kBodyLines) return;
+  ShowPageFrom(v, s.lineCount - kPageStep);
 }
 
 void GoBack(Viewer& v) {
-  if (const auto t = v.state.history.Back(TopLine(v.state))) ShowTopLine(v, *t);
+  if (const auto t = v.state.history.Back(TopLine(v.state))) ShowPageFrom(v, *t);
 }
 
 void GoForward(Viewer& v) {
-  if (const auto t = v.state.history.Forward(TopLine(v.state))) ShowTopLine(v, *t);
+  if (const auto t = v.state.history.Forward(TopLine(v.state))) ShowPageFrom(v, *t);
 }
 
 void RepaintTerminal(Viewer& v) { v.con.platform.RequestFullRepaint(); }

@@ -7,6 +7,7 @@
 #include "dialogue/status_bar.h"
 #include "reader/markup_walk.h"
 #include "reader/page_view.h"
+#include "screen/numbers.h"
 
 namespace dv {
 
@@ -14,10 +15,9 @@ namespace {
 
 constexpr std::string_view kInvalidLineText = "Invalid line number";
 constexpr std::uint8_t kBell = 7;
-constexpr int kScanLineEnds = 23;  // the screen's lines; the scan ends at the next line end
-// Alt-0 starts the page this many lines minus one above line i: a menu inside line i - 1 is
-// shown on row 9.
-constexpr LineNumber kMenuLead = 9;
+// Alt-0 shows the line that holds the first menu marker on this row (the line before the first
+// line that starts at or after it).
+constexpr LineNumber kMenuRow = 9;
 
 // The first position after p that is not a style code.
 DocPosition PastStyleCodes(const DocPositions& doc, DocPosition p, DocPosition docEnd) {
@@ -46,20 +46,17 @@ void GotoLineNumber(Viewer& v, DocPosition markerPos) {
     return;
   }
   s.foundLine = static_cast<LineNumber>(n);
-  s.bottomLine = s.foundLine - 1;
-  s.drawPos = s.lineStart[s.foundLine];
-  RedrawPage(v);
+  ShowPageFrom(v, s.foundLine);
 }
 
-// Looks for the label k on the screen's 23 lines and the line below them, and follows the
+// Looks for the label k on the page's lines and the line below them, and follows the
 // first one that a marker follows (past style codes). A marker and its digits are passed over
 // as the page view hides them; a character after a k that is not a label is looked at again.
 void FollowLink(Viewer& v) {
   ViewerState& s = v.state;
   const std::uint8_t k = s.key;
-  const LineNumber topLine = s.bottomLine > 22 ? s.bottomLine - 22 : 1;
-  DocPosition p = s.lineStart[topLine];
-  int lineEnds = 0;
+  DocPosition p = s.lineStart[TopLine(s)];
+  LineNumber lineEnds = 0;
   while (p <= s.docEnd) {
     const std::uint8_t c = s.doc[p];
     if (c == kCodeLinkMarker) {
@@ -67,7 +64,7 @@ void FollowLink(Viewer& v) {
       continue;
     }
     if (c == kCodeLineEnd) {
-      if (++lineEnds > kScanLineEnds) return;
+      if (++lineEnds > kBodyLines) return;
     } else if (c == k) {
       const DocPosition next = PastStyleCodes(s.doc, p + 1, s.docEnd);
       if (next <= s.docEnd && s.doc[next] == kCodeLinkMarker) {
@@ -92,9 +89,9 @@ void JumpToMenu(Viewer& v, std::uint8_t menuChoice) {
   LineNumber i = 1;
   while (i <= s.lineCount && s.lineStart[i] < s.menuPos[1]) ++i;
   if (i >= s.lineCount) return;
-  s.bottomLine = i >= kMenuLead ? i - kMenuLead : 0;
-  s.drawPos = s.lineStart[s.bottomLine + 1];
-  RedrawPage(v);
+  constexpr LineNumber kLinesAbove = kMenuRow - kBodyTopRow;
+  const LineNumber markerLine = i - 1;
+  ShowPageFrom(v, markerLine > kLinesAbove ? markerLine - kLinesAbove : 1);
 }
 
 }  // namespace dv

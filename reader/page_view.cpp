@@ -1,6 +1,7 @@
 // The page view: the row renderer, page redraw, one-row scroll and the position indicator.
 #include "reader/page_view.h"
 
+#include "dialogue/status_bar.h"
 #include "reader/markup_walk.h"
 #include "screen/cursor.h"
 #include "screen/pc_keys.h"
@@ -24,7 +25,7 @@ void DrawRow(Viewer& v, std::uint8_t row) {
   ViewerState& s = v.state;
   Console& con = v.con;
   s.column = 1;
-  if (row == 2) con.currentAttr = v.globals.normalAttr;
+  if (row == kBodyTopRow) con.currentAttr = v.globals.normalAttr;
   // Past the last line a row is blank, except for the new top row of a scroll up. The renderer
   // tells that row by the key the key loop last read (Up), not by an argument: a row drawn past
   // the end right after Up shows its line.
@@ -67,18 +68,24 @@ void DrawRow(Viewer& v, std::uint8_t row) {
 }
 
 void RedrawPage(Viewer& v) {
-  for (std::uint8_t row = 2; row <= 24; ++row) DrawRow(v, row);
+  for (std::uint8_t row = kBodyTopRow; row <= kBodyBottomRow; ++row) DrawRow(v, row);
 }
 
-void ScrollBody(Viewer& v, bool down) {
-  SetTextWindow(v.con, 1, 2, 80, 24);
+void ShowPageFrom(Viewer& v, LineNumber top) {
+  v.state.drawPos = v.state.lineStart[top];
+  v.state.bottomLine = top - 1;
+  RedrawPage(v);
+}
+
+void ScrollBody(Viewer& v, TextMoves way) {
+  SetTextWindow(v.con, 1, kBodyTopRow, kScreenColumns, kBodyBottomRow);
   MoveCursor(v.con, 1, 1);
-  if (down) {
+  if (way == TextMoves::Down) {
     OpenLine(v.con);
   } else {
     CloseLine(v.con);
   }
-  SetTextWindow(v.con, 1, 1, 80, 25);
+  SetTextWindow(v.con, 1, 1, kScreenColumns, kScreenRows);
 }
 
 void ShowPosition(Viewer& v) {
@@ -86,12 +93,12 @@ void ShowPosition(Viewer& v) {
   const std::uint8_t kept = con.currentAttr;
   con.currentAttr = v.globals.barAttr;
   const bool more = v.state.bottomLine < v.state.lineCount;
-  FastWrite(con, 1, 25, con.currentAttr, more ? " More.." : " End   ");
+  FastWrite(con, 1, kStatusRow, con.currentAttr, more ? " More.." : " End   ");
   // Four columns, 76 .. 79, or as many as the document's largest number needs.
   const int width = v.globals.positionWidth;
-  MoveCursor(con, kScreenColumns - width, 25);
+  MoveCursor(con, kScreenColumns - width, kStatusRow);
   WriteNumber(con, con.standardOutput, static_cast<std::int32_t>(v.state.bottomLine), width);
-  FastWrite(con, 80, 25, con.currentAttr, " ");
+  FastWrite(con, kScreenColumns, kStatusRow, con.currentAttr, " ");
   con.currentAttr = kept;
 }
 

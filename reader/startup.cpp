@@ -10,6 +10,7 @@
 #include "reader/key_loop.h"
 #include "reader/page_view.h"
 #include "screen/cursor.h"
+#include "screen/numbers.h"
 #include "screen/screen_layer.h"
 
 namespace dv {
@@ -77,7 +78,7 @@ void BuildLineTable(Viewer& v) {
   }
   // The widest line number the indicator shows: the bottom row of the last page, past the end.
   v.globals.positionWidth = static_cast<std::uint8_t>(
-      std::max<std::size_t>(4, std::to_string(std::uint64_t{s.lineCount} + 22).size()));
+      std::max<std::size_t>(4, std::to_string(std::uint64_t{s.lineCount} + kBodyLines - 1).size()));
 }
 
 void DrawTitleBar(Viewer& v) {

@@ -1,12 +1,12 @@
-// Text channels: the console, the printer and disk files, with failures kept as a pending
+// The text channels of the console (declared with it in screen/console.h, which they share the
+// I/O status with): the console, the printer and disk files, with failures kept as a pending
 // status instead of stopping the program.
 #include <cerrno>
 
 #include "screen/console.h"
+#include "screen/numbers.h"
 
 namespace dv {
-
-void ConsoleWriteByte(Console& con, std::uint8_t c);
 
 namespace {
 

@@ -2,6 +2,8 @@
 // in-memory screen.
 #include "screen/console.h"
 
+#include "screen/pc_keys.h"
+
 namespace dv {
 
 namespace {
@@ -100,7 +102,7 @@ void SetForeground(Console& con, std::uint8_t colour) {
   con.currentAttr = static_cast<std::uint8_t>((con.currentAttr & 0x70) | (colour & 0x0F));
 }
 
-void PresentScreen(Console& con, bool urgent) {
+void PresentScreen(Console& con) {
   const PcHardware& bios = con.platform.Bios();
   Frame frame;
   frame.screen = con.screen;
@@ -111,7 +113,7 @@ void PresentScreen(Console& con, bool urgent) {
   frame.cursorEnd = bios.CursorEnd();
   frame.mono = bios.IsMono();
   frame.brightBackground = bios.BrightBackground();
-  con.platform.Present(frame, urgent);
+  con.platform.Present(frame);
 }
 
 std::uint8_t NextKey(Console& con) {
@@ -122,11 +124,11 @@ std::uint8_t NextKey(Console& con) {
     con.scanCodePending = false;
     return b;
   }
-  if (b == 0) {
+  if (b == pc_key::kExtendedPrefix) {
     con.scanCodePending = true;
     return b;
   }
-  if (b == 3) {  // Ctrl-Break
+  if (b == pc_key::kCtrlC) {  // Ctrl-Break
     WriteText(con, con.standardOutput, "^C");
     WriteLineEnd(con, con.standardOutput);
     ExitProgram(con, 255);
@@ -135,7 +137,7 @@ std::uint8_t NextKey(Console& con) {
 }
 
 bool KeyWaiting(Console& con) {
-  PresentScreen(con, false);
+  PresentScreen(con);
   return con.platform.KeyWaiting();
 }
 
@@ -178,8 +180,6 @@ void ExitProgram(Console& con, int code) {
   throw ProgramExit{code, false};
 }
 
-// Console output: at the cursor in currentAttr, wrapping at the window's right edge and
-// scrolling the window at its bottom; CR, LF, BS and BEL act, every other byte is a glyph.
 void ConsoleWriteByte(Console& con, std::uint8_t c) {
   con.transcript.push_back(static_cast<char>(c));
   const int width = WindowWidth(con);

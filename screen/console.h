@@ -73,7 +73,7 @@ void ClearScreen(Console& con);
 void SetForeground(Console& con, std::uint8_t colour);
 
 // Shows the screen on the platform now.
-void PresentScreen(Console& con, bool urgent = true);
+void PresentScreen(Console& con);
 
 // Keyboard. A Ctrl-C (byte 3) at a key read writes "^C" and a line end and exits with 255.
 std::uint8_t NextKey(Console& con);
@@ -100,6 +100,10 @@ void FlushChannel(Console& con, TextChannel& channel);
 bool ChannelBusy(Console& con, TextChannel& channel, int waitMs);
 // Lets go of the output without waiting for it: a printer command still busy finishes alone.
 void AbandonChannel(TextChannel& channel);
+// Console output: one byte at the cursor in currentAttr, wrapping at the window's right edge and
+// scrolling the window at its bottom; CR, LF, BS and BEL act, every other byte is a glyph. A
+// write to a console channel comes here byte by byte.
+void ConsoleWriteByte(Console& con, std::uint8_t c);
 void WriteChar(Console& con, TextChannel& channel, std::uint8_t c);
 void WriteText(Console& con, TextChannel& channel, std::string_view text);
 void WriteNumber(Console& con, TextChannel& channel, std::int32_t value, int minimumWidth = 0);
@@ -107,11 +111,6 @@ void WriteLineEnd(Console& con, TextChannel& channel);
 int TakeIoStatus(Console& con);
 
 std::uint8_t UpperChar(std::uint8_t c);
-std::string NumberToText(std::int32_t value, int minimumWidth = 0);
-// Leading blanks, optional sign, decimal digits or "$" and hexadecimal digits, 32-bit signed.
-// position is 0 when the whole text was used, else the 1-based index of the first unusable
-// character (length + 1 for an empty or blank text), and the value is then 0.
-std::int32_t TextToNumber(std::string_view text, int& position);
 
 int ArgumentCount(const Console& con);
 std::string ArgumentText(const Console& con, int n);

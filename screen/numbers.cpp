@@ -1,5 +1,5 @@
 // Number conversion to and from text.
-#include <string>
+#include "screen/numbers.h"
 
 #include "screen/console.h"
 

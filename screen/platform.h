@@ -73,9 +73,9 @@ class Platform {
   virtual void WaitMs(std::uint32_t ms) = 0;
   virtual void Bell() = 0;
 
-  // Shows the frame. urgent is false for the frequent polls of KeyWaiting, which a presenter may
-  // throttle; every wait and the exit present urgently.
-  virtual void Present(const Frame& frame, bool urgent) = 0;
+  // The newest picture of the screen, given before every key read, key poll and wait, and at
+  // exit. A platform may hold it back while keys are waiting, never past a wait.
+  virtual void Present(const Frame& frame) = 0;
 
   // The terminal may show something else than the last frame (another program wrote on it):
   // the next Present sends the whole screen again. The screen model itself does not change.

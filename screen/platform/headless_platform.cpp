@@ -1,4 +1,4 @@
-// The headless platform: nothing reaches a terminal; everything is recorded for the test.
+// The headless platform: nothing reaches a terminal; everything is recorded for the caller.
 #include "screen/platform/headless_platform.h"
 
 #include <utility>
@@ -35,8 +35,7 @@ void HeadlessPlatform::WaitMs(std::uint32_t ms) {
 
 void HeadlessPlatform::Bell() { ++bells_; }
 
-void HeadlessPlatform::Present(const Frame& frame, bool urgent) {
-  (void)urgent;
+void HeadlessPlatform::Present(const Frame& frame) {
   ++presents_;
   lastShown_ = frame;
 }

@@ -1,5 +1,7 @@
-// A platform for tests: scripted key bytes in, a virtual clock, the bell and the presented
-// frames recorded, files under a folder of the test's choosing.
+// A platform without a terminal: scripted key bytes in, a virtual clock, the bell and the
+// presented frames recorded, files under a folder of the caller's choosing. The tests run the
+// reader on it; docview checks its colour argument on it and advert draws its plain-text picture
+// on it when there is no terminal to show them.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +51,7 @@ class HeadlessPlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override;
-  void Present(const Frame& frame, bool urgent) override;
+  void Present(const Frame& frame) override;
   void RequestFullRepaint() override { ++fullRepaintRequests_; }
   std::uint8_t StartUpAttribute() override { return startUpAttr_; }
   int OpenStream(const std::string& name, StreamMode mode,

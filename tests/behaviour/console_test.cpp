@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/numbers.h"
 #include "screen/platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tests/support/headless_console.h"

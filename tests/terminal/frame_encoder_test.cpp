@@ -32,6 +32,10 @@ class Emulator {
       if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->visible_ = value->boolean;
       return 1;
     };
+    callbacks.bell = [](void* user) {
+      ++static_cast<Emulator*>(user)->bells_;
+      return 1;
+    };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
     vterm_screen_reset(screen_, 1);
   }
@@ -45,6 +49,8 @@ class Emulator {
     rows_ = rows;
     vterm_set_size(vt_, rows, columns);
   }
+
+  int Bells() const { return bells_; }
 
   char32_t GlyphAt(int column, int row) {
     VTermScreenCell cell;
@@ -94,6 +100,7 @@ class Emulator {
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
   bool visible_ = true;
+  int bells_ = 0;
 };
 
 std::size_t Count(const std::string& text, const std::string& what) {
@@ -274,16 +281,36 @@ TEST_P(FrameEncoderOn, AFrameAlreadyShownSendsNothing) {
   EXPECT_EQ(enc.Encode(f), "");
 }
 
-// Nothing but the printable glyphs and escape sequences reaches the terminal, whatever the cells.
+// Nothing but the printable glyphs and escape sequences reaches the terminal, whatever the cells:
+// each C0 and C1 control and DEL put in a cell between two letters shows as a printable glyph in
+// that cell alone, in UTF-8 and in ASCII, and none of them rings the bell.
 TEST_P(FrameEncoderOn, NoControlByteOutsideASequence) {
-  FrameEncoder enc(GetParam().caps, true, false);
-  TermFrame f = ReaderFrame(80, 25, 1, GetParam().caps.colours);
-  const char32_t hostile[] = {0x1B, 0x07, 0x0A, 0x9B, 0x7F, 0x00, 0x0D};
-  for (int i = 0; i < 7; ++i) f.At(10 + i, 10).glyph = hostile[i];
-  const std::string out = enc.Encode(f);
-  EXPECT_EQ(out.find('\a'), std::string::npos);
-  EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos);
-  EXPECT_EQ(out.find(std::string(1, '\0')), std::string::npos);
+  const TerminalCaps& caps = GetParam().caps;
+  std::vector<char32_t> controls;
+  for (char32_t c = 0x00; c < 0x20; ++c) controls.push_back(c);
+  controls.push_back(0x7F);
+  for (char32_t c = 0x80; c < 0xA0; ++c) controls.push_back(c);
+  auto printable = [](char32_t g) { return g >= 0x20 && g != 0x7F && !(g >= 0x80 && g < 0xA0); };
+  for (const bool utf8 : {true, false}) {
+    for (const char32_t control : controls) {
+      const std::string what = std::string(utf8 ? "UTF-8" : "ASCII") + ", control " +
+                               std::to_string(static_cast<unsigned>(control));
+      FrameEncoder enc(caps, utf8, false);
+      TermFrame f = ReaderFrame(80, 25, 1, caps.colours);
+      if (caps.RgbColours()) f = InRgb(f);
+      f.At(9, 10).glyph = U'a';
+      f.At(10, 10).glyph = control;
+      f.At(11, 10).glyph = U'b';
+      f.At(12, 10).glyph = U'c';
+      Emulator vt(80, 25);
+      vt.Feed(enc.Encode(f));
+      const char32_t shown = vt.GlyphAt(10, 10);
+      EXPECT_TRUE(printable(shown)) << what << " shows as " << static_cast<unsigned>(shown);
+      f.At(10, 10).glyph = shown;
+      EXPECT_EQ(vt.Differs(f), "") << what;
+      EXPECT_EQ(vt.Bells(), 0) << what;
+    }
+  }
 }
 
 // Byte budgets of the common changes on an xterm-like terminal with 256 colours.

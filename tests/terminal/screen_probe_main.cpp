@@ -127,7 +127,7 @@ int RunProbe(Platform& platform, const ProbeOptions& o) {
     frame.cursorVisible = platform.Bios().CursorVisible();
     frame.brightBackground = platform.Bios().BrightBackground();
     frame.mono = platform.Bios().IsMono();
-    platform.Present(frame, true);
+    platform.Present(frame);
   };
   present();
   if (o.waitMs > 0) platform.WaitMs(static_cast<std::uint32_t>(o.waitMs));

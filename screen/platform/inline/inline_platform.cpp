@@ -58,7 +58,7 @@ class InlinePlatform : public Platform {
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
   void Bell() override { bellPending_ = true; }
-  void Present(const Frame& frame, bool urgent) override;
+  void Present(const Frame& frame) override;
   PcBios& Bios() override { return bios_; }
   std::uint8_t StartUpAttribute() override { return 0x07; }
   int OpenStream(const std::string& name, StreamMode mode,
@@ -229,8 +229,7 @@ void InlinePlatform::ShowFrame() {
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
-void InlinePlatform::Present(const Frame& frame, bool urgent) {
-  (void)urgent;
+void InlinePlatform::Present(const Frame& frame) {
   CheckSignals();
   last_ = frame;
   ShowFrame();

@@ -165,8 +165,7 @@ class TerminalPlatform final : public Platform {
     dirty_ = true;
   }
 
-  void Present(const Frame& frame, bool urgent) override {
-    (void)urgent;  // frames wait for the next wait anyway
+  void Present(const Frame& frame) override {
     shown_ = frame;
     dirty_ = true;
   }
