@@ -147,10 +147,10 @@ class FrameEncoder {
   // The fewest bytes any move to the right on a row takes.
   std::size_t ShortestMove() const;
   // A capability of caps_ with its parameters, expanded once and kept.
-  const std::string& Expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
+  const std::string& Expand(Cap cap, int p1 = 0, int p2 = 0) const;
 
   struct ExpansionKey {
-    std::ptrdiff_t cap;  // the capability's offset in TerminalCaps
+    Cap cap;
     int p1, p2;
     bool operator==(const ExpansionKey&) const = default;
   };

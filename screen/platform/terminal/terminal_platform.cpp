@@ -304,7 +304,7 @@ class TerminalPlatform final : public Platform {
     const std::uint64_t now = NowMs();
     if (now < nextDropBellMs_) return;
     nextDropBellMs_ = now + kDropBellMs;
-    const std::string& bel = presenter_.Caps().bel;
+    const std::string& bel = presenter_.Caps()[Cap::Bel];
     Write(bel.empty() ? std::string("\a") : bel, kFrameWriteMs);
   }
 
