@@ -30,14 +30,14 @@ void HeadlessPlatform::AwaitKey() {
 void HeadlessPlatform::WaitMs(std::uint32_t ms) {
   clockMs_ += ms;
   waits_.push_back(ms);
-  framesAtWaits_.push_back(lastShown_);
+  framesAtWaits_.push_back(newestFrame_);
 }
 
 void HeadlessPlatform::Bell() { ++bells_; }
 
 void HeadlessPlatform::Present(const Frame& frame) {
   ++presents_;
-  lastShown_ = frame;
+  newestFrame_ = frame;
 }
 
 int HeadlessPlatform::OpenStream(const std::string& name, StreamMode mode,

@@ -36,8 +36,8 @@ class HeadlessPlatform : public Platform {
   const std::vector<std::uint32_t>& Waits() const { return waits_; }
   // The frame shown at the start of each wait, one for each entry of Waits().
   const std::vector<Frame>& FramesAtWaits() const { return framesAtWaits_; }
-  // The screen as last presented (before every key read and wait).
-  const Frame& LastShown() const { return lastShown_; }
+  // The newest frame presented (before every key read, key poll and wait).
+  const Frame& NewestFrame() const { return newestFrame_; }
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
   int FullRepaintRequests() const { return fullRepaintRequests_; }
@@ -66,7 +66,7 @@ class HeadlessPlatform : public Platform {
   std::uint64_t clockMs_ = 0;
   std::vector<std::uint32_t> waits_;
   std::vector<Frame> framesAtWaits_;
-  Frame lastShown_;
+  Frame newestFrame_;
   int bells_ = 0;
   int presents_ = 0;
   int fullRepaintRequests_ = 0;

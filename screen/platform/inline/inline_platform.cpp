@@ -89,7 +89,7 @@ class InlinePlatform : public Platform {
   std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
-  std::optional<Frame> last_;  // repainted after the program is continued
+  std::optional<Frame> newestFrame_;  // repainted after the program is continued
   int writeError_ = 0;
   bool bellPending_ = false;
   bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
@@ -124,12 +124,12 @@ InlinePlatform::~InlinePlatform() {
   if (writeError_ == 0) {
     if (presenter_) {
       TryWrite(presenter_->Stop());
-    } else if (last_ && !frameCut_ && !endedBySignal_) {
+    } else if (newestFrame_ && !frameCut_ && !endedBySignal_) {
       // The rows above the cursor stay, so the shell's prompt comes where the cursor stood.
       const bool utf8 = LocaleIsUtf8();
       TryWrite(ScreenText(
-          last_->screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); },
-          last_->cursorRow - 1));
+          newestFrame_->screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); },
+          newestFrame_->cursorRow - 1));
     }
   }
   if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
@@ -216,11 +216,11 @@ void InlinePlatform::Fail(int status) {
 }
 
 void InlinePlatform::ShowFrame() {
-  if (!presenter_ || !last_) return;
+  if (!presenter_ || !newestFrame_) return;
   int columns = 0;
   int rows = 0;
   TerminalSize(columns, rows);
-  Frame frame = *last_;
+  Frame frame = *newestFrame_;
   frame.mono = frame.mono || presenter_->Options().monoOnly;
   if (bellPending_) presenter_->RingBell();
   bellPending_ = false;
@@ -231,7 +231,7 @@ void InlinePlatform::ShowFrame() {
 
 void InlinePlatform::Present(const Frame& frame) {
   CheckSignals();
-  last_ = frame;
+  newestFrame_ = frame;
   ShowFrame();
 }
 

@@ -167,7 +167,7 @@ class FrameEncoder {
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;
-  TermFrame shown_;
+  TermFrame shown_;  // what the terminal shows now, by the bytes sent so far
   TermFrame visibleCopy_;  // a frame with hidden text as the terminal shows it
   std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
   std::vector<char> shownHashKnown_;

@@ -166,7 +166,7 @@ class TerminalPlatform final : public Platform {
   }
 
   void Present(const Frame& frame) override {
-    shown_ = frame;
+    newestFrame_ = frame;
     dirty_ = true;
   }
 
@@ -238,7 +238,7 @@ class TerminalPlatform final : public Platform {
   void Flush(int timeoutMs, bool last = false) {
     if (!dirty_ || terminalGone_) return;
     lastFlushMs_ = NowMs();
-    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last, line_.Budget());
+    const std::string bytes = presenter_.Show(newestFrame_, columns_, rows_, last, line_.Budget());
     dirty_ = !presenter_.Complete();
     ArmFatalRestore();
     Write(bytes, timeoutMs);
@@ -331,7 +331,7 @@ class TerminalPlatform final : public Platform {
   TerminalInput input_;
   FileStreams streams_;
   PcBios bios_;
-  Frame shown_;
+  Frame newestFrame_;
   termios savedModes_{};
   bool haveSavedModes_ = false;
   int columns_ = kScreenColumns;
