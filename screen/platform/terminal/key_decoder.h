@@ -20,6 +20,9 @@ struct DecodedKey {
   bool operator==(const DecodedKey&) const = default;
 };
 
+constexpr DecodedKey CharKey(std::uint8_t code) { return {DecodedKey::Kind::Char, code}; }
+constexpr DecodedKey ExtendedKey(std::uint8_t scan) { return {DecodedKey::Kind::Extended, scan}; }
+
 // A lone Esc is the Esc key when no byte has followed it within this time.
 constexpr std::uint64_t kEscapeTimeoutMs = 50;
 // Once a sequence has begun (Esc [, Esc O, or a UTF-8 character's first byte) its next byte is
