@@ -53,7 +53,7 @@ class InlinePlatform : public Platform {
   InlinePlatform(const InlinePlatform&) = delete;
   InlinePlatform& operator=(const InlinePlatform&) = delete;
 
-  std::uint8_t ReadKeyByte() override;
+  PcKey ReadKey() override;
   bool KeyWaiting() override { return false; }
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
@@ -251,9 +251,9 @@ void InlinePlatform::AwaitKey() {
   }
 }
 
-std::uint8_t InlinePlatform::ReadKeyByte() {
+PcKey InlinePlatform::ReadKey() {
   AwaitKey();
-  return 0;
+  return {};
 }
 
 }  // namespace

@@ -127,18 +127,14 @@ class TerminalPlatform final : public Platform {
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
-  std::uint8_t ReadKeyByte() override {
+  PcKey ReadKey() override {
     for (;;) {
       WaitForKey();
       escOverPaste_ = false;
-      const std::uint8_t b = input_.Pop();
-      if (!TooSmall()) return b;
+      const PcKey key = input_.Pop();
+      if (!TooSmall()) return key;
       // Behind the notice only the keys that end the program act.
-      if (b == pc_key::kEsc || b == pc_key::kCtrlC) return b;
-      if (b == 0) {
-        WaitForKey();
-        input_.Pop();
-      }
+      if (!key.extended && (key.code == pc_key::kEsc || key.code == pc_key::kCtrlC)) return key;
     }
   }
 
