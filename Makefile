@@ -66,11 +66,12 @@ package: setup-package aarch64 $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && cpack -G DEB
 
-# The behaviour and terminal tests against an aarch64 build, under qemu-user (about 1.5 min to
-# build and 1 min to run on 6 cores). Left out: the tests that start the program through a
+# The behaviour and terminal tests against an aarch64 build, under qemu-user (about 2.5 min to
+# build and 1.5 min to run on 6 cores). Left out: the tests that start the program through a
 # shell, tmux or mkdocview --view, since the host cannot start an aarch64 program by itself
-# (that needs binfmt_misc, which a test should not set up for the whole machine).
-AARCH64_SKIP := AdvertTerminal\.(AClosedPipe|ASmallTerminal|CtrlCEnds|FollowsTheTerminals|KeysTyped|LeavesTheNotice|StopAndContinue)|MkdocviewTerminal\.View|DumbTerminalInsideTmux|TerminalGone\.|TerminalPlatform\.(CtrlZStops|NoTerminalAtAll)|TmuxPresenter
+# (that needs binfmt_misc, which a test should not set up for the whole machine), and the two
+# real-time signals that qemu-user keeps for itself (SIGRTMIN+29 and +30).
+AARCH64_SKIP := AdvertTerminal\.(AClosedPipe|ASmallTerminal|CtrlCEnds|FollowsTheTerminals|KeysTyped|LeavesTheNotice|StopAndContinue)|MkdocviewTerminal\.View|ViewOnNoexec\.|DumbTerminalInsideTmux|TerminalGone\.|TerminalPlatform\.(CtrlZStops|NoTerminalAtAll)|TmuxPresenter|FatalSignalTest.*SIGRTMIN(29|30)$$
 test-aarch64: setup-aarch64 build
 	cmake -S . -B $(AARCH64_TEST_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -90,12 +91,15 @@ screenshots: setup-test $(BUILD_DIR)/CMakeCache.txt
 	$(BUILD_DIR)/bin/screenshots docs
 
 # Builds the programs and the benchmark optimised (RelWithDebInfo) in build/ and prints docview's
-# terminal cost against less. BENCH_ARGS passes options, e.g. BENCH_ARGS="--raw --pairs 7".
+# terminal cost against less, then its large documents against less. BENCH_ARGS passes options,
+# e.g. BENCH_ARGS="--raw --pairs 7"; LARGE_BENCH_ARGS those of the large documents, e.g.
+# LARGE_BENCH_ARGS="--baseline OLD/docview" to compare start-up with another docview.
 BENCH_ARGS ?=
 bench: setup-test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCVIEW_TESTS=OFF -DDOCVIEW_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench large_document_bench
 	$(BUILD_DIR)/bin/terminal_cost_bench $(BENCH_ARGS)
+	$(BUILD_DIR)/bin/large_document_bench $(LARGE_BENCH_ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

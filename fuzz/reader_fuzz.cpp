@@ -12,6 +12,11 @@
 // and after every key rows 2 to 24 must show the lines a model of the moves says, from the
 // plain-text output. Then the whole document exported to a file must be the plain text with
 // CR LF line ends, and the screen exported the model's page.
+//
+// Otherwise, when the block says its document is stored after the program (docLength FFFFh and
+// the notice as its text), the text is the whole program file: a hostile container for the
+// trailer's checks, which must refuse it with a reason or hand back a view inside it that ends
+// with a line end; the reader then runs on that document with the key script.
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +33,7 @@
 
 #include "require.h"
 #include "image/document_image.h"
+#include "image/extended_image.h"
 #include "image/image_block.h"
 #include "image/image_check.h"
 #include "printing/print_dialog.h"
@@ -237,12 +243,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   const std::vector<std::uint8_t> image = MakeImage(docLength, margin, text);
+  const std::span<const std::uint8_t> file(data + 4 + keyLength, text.size());
+  dv::ProgramBytes programFile(file);
+  dv::ExtendedText stored;
+  if (dv::DocumentImageView{image.data()}.SaysExtended()) {
+    const dv::ExtendedDocument d = dv::LoadExtendedDocument(programFile);
+    Require(d.text.empty() != d.problem.empty());  // a view or a reason, never both
+    if (d.text.empty()) return 0;                  // docview ends with the reason
+    Require(d.text.data() >= file.data() && d.text.data() + d.text.size() <= file.data() + file.size());
+    Require(d.text.back() == dv::kCodeLineEnd && d.text.size() <= dv::kMaxExtendedBytes);
+    stored = {d.text, &programFile};
+  }
+  const std::string plain = stored.text.empty() ? dv::PlainTextOf(dv::DocumentImageView{image.data()})
+                                                : dv::PlainTextOf(stored.text, margin);
 
   {
     ScratchPlatform platform;
     dv::Console con(platform);
     dv::PrintSettings print;
-    dv::Viewer viewer(con, image.data(), dv::PrintActionFor(print));
+    dv::Viewer viewer(con, image.data(), stored, dv::PrintActionFor(print));
     const char* argv[] = {"docview"};
     try {
       dv::StartConsole(con, 1, argv);
@@ -252,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const dv::ProgramExit&) {
       __builtin_trap();  // start-up never ends the program without an argument
     }
-    CheckPage(con.screen, PlainLines(dv::PlainTextOf(dv::DocumentImageView{image.data()})), 1);
+    CheckPage(con.screen, PlainLines(plain), 1);
     platform.AddKeys(keys);
     try {
       dv::RunKeyLoop(viewer);
@@ -261,7 +280,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!e.scriptEnded && e.code != 0 && e.code != 255) __builtin_trap();
     }
     const dv::ViewerState& s = viewer.state;
-    if (s.lineStart[s.lineCount + 2] != dv::kLineTableSentinel) __builtin_trap();
+    const std::uint32_t sentinel = stored.text.empty() ? dv::kLineTableSentinel : dv::kExtendedLineTableSentinel;
+    if (s.lineStart[s.lineCount + 2] != sentinel) __builtin_trap();
   }
   EmptyScratchFolder();
   return 0;

@@ -36,19 +36,37 @@ std::uint64_t WordAt(const std::uint8_t* p) {
 
 }  // namespace
 
+// Four lanes, each a Fletcher sum of every fourth word, run side by side and then joined into the
+// sums of the one word sequence: word i (of n) adds n - i times to the sum of sums, and for the
+// m-th word of lane j (of m_j) that is 4 (m_j - m) + (n - 4 m_j - j).
 ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document) {
-  ExtendedChecksum c;
-  const std::size_t words = document.size() / 8;
+  const std::size_t whole = document.size() / 8;
+  const std::size_t words = whole + (document.size() % 8 != 0 ? 1 : 0);
+  std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
   const std::uint8_t* p = document.data();
-  for (std::size_t i = 0; i < words; ++i, p += 8) {
-    c.sum += WordAt(p);
-    c.sumOfSums += c.sum;
+  std::size_t i = 0;
+  for (; i + 4 <= whole; i += 4, p += 32) {
+    s0 += WordAt(p);
+    s1 += WordAt(p + 8);
+    s2 += WordAt(p + 16);
+    s3 += WordAt(p + 24);
+    t0 += s0;
+    t1 += s1;
+    t2 += s2;
+    t3 += s3;
   }
-  if (document.size() % 8 != 0) {
+  std::uint64_t sum[4] = {s0, s1, s2, s3}, sumOfSums[4] = {t0, t1, t2, t3};
+  for (; i < words; ++i, p += 8) {
     std::uint8_t last[8] = {};
-    std::copy(p, document.data() + document.size(), last);
-    c.sum += WordAt(last);
-    c.sumOfSums += c.sum;
+    std::copy(p, p + std::min<std::size_t>(8, document.data() + document.size() - p), last);
+    sum[i % 4] += WordAt(last);
+    sumOfSums[i % 4] += sum[i % 4];
+  }
+  ExtendedChecksum c;
+  for (std::size_t j = 0; j < 4; ++j) {
+    const std::uint64_t laneWords = words / 4 + (j < words % 4 ? 1 : 0);
+    c.sum += sum[j];
+    c.sumOfSums += 4 * sumOfSums[j] + (words - 4 * laneWords - j) * sum[j];
   }
   return c;
 }

@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets with clang into build/fuzz and runs them side by side, one per
 # core (up to nproc at once; more targets than cores wait for a free one).
 #   scripts/fuzz.sh SECONDS        run every target for SECONDS seconds
-#   scripts/fuzz.sh --smoke        run every target for a fixed number of executions
-#                                  (FUZZ_SMOKE_RUNS, default 3000) from its seed corpus, a few
-#                                  seconds each; skipped quietly when clang is not installed
+#   scripts/fuzz.sh --smoke        run every target from its seed corpus alone for a fixed
+#                                  number of executions (FUZZ_SMOKE_RUNS, default 3000) or at
+#                                  most FUZZ_SMOKE_SECONDS (default 10); skipped quietly when
+#                                  clang is not installed
 #   FUZZ_TARGETS="frame reader"    only these targets
 # A finding ends only its own target; the others run on. The summary gives each target's
 # result, executions and final coverage; the exit status is 1 when any target failed.
@@ -26,7 +27,7 @@ cmake -S . -B "$fuzz_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER
 cmake --build "$fuzz_dir" -j "$cores" >/dev/null
 
 limit=(-max_total_time="$mode")
-[ "$mode" = --smoke ] && limit=(-runs="${FUZZ_SMOKE_RUNS:-3000}")
+[ "$mode" = --smoke ] && limit=(-runs="${FUZZ_SMOKE_RUNS:-3000}" -max_total_time="${FUZZ_SMOKE_SECONDS:-10}")
 
 names=()
 if [ -n "${FUZZ_TARGETS:-}" ]; then
@@ -37,6 +38,8 @@ fi
 
 run_target() {
   local name=$1 work=$fuzz_dir/corpus/$1 seeds=fuzz/corpus/$1
+  # The smoke run starts from the seeds alone, whatever longer runs have gathered.
+  if [ "$mode" = --smoke ]; then work=$fuzz_dir/smoke-corpus/$1; rm -rf "$work"; fi
   mkdir -p "$work" "$seeds"
   rm -f "$fuzz_dir/$name-"crash-* "$fuzz_dir/$name-"leak-* "$fuzz_dir/$name-"timeout-* \
     "$fuzz_dir/$name-"oom-*

@@ -48,7 +48,10 @@ void LineTable::Build(const std::uint8_t* text, std::uint32_t bodyStart, std::ui
                       std::uint32_t maxLines, std::uint32_t sentinel) {
   text_ = text;
   sentinel_ = sentinel;
-  marks_.assign(1, Mark{1, bodyStart});
+  // One mark a span and line 1's: reserved at once, so the table is never copied as it grows.
+  marks_.clear();
+  marks_.reserve(docEnd >= bodyStart ? (docEnd - bodyStart) / kMarkSpan + 2 : 1);
+  marks_.push_back(Mark{1, bodyStart});
   std::uint32_t lineEnds = 0;
   for (std::uint32_t p = bodyStart; p <= docEnd;) {
     const std::uint32_t last = std::min<std::uint64_t>(docEnd, std::uint64_t{p} + kMarkSpan - 1);

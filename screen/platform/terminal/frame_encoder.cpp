@@ -169,7 +169,7 @@ std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
   // with blanks in its place.
   const CellRect area = AreaOf(given);
   bool hidden = false;
-  for (int r = area.top; r < area.bottom && !hidden; ++r)
+  for (int r = area.top; r < area.bottom && !hidden && !given.noHiddenText; ++r)
     for (int c = area.left; c < area.right && !hidden; ++c) hidden = given.At(c, r).look.blank;
   if (hidden) {
     visibleCopy_ = given;
@@ -512,6 +512,13 @@ int FrameEncoder::FindScroll(const TermFrame& frame, const CellRect& area, bool 
     // keeps and those that stay.
     const int k = frame.bodyMoved;
     if (k == 0 || k >= n || k <= -n) return 0;
+    // A line move keeps all the body but the row it brings in: nothing else comes near.
+    const auto body = [&](const std::vector<char>& rows) {
+      return std::count(rows.begin() + top, rows.begin() + bottom + 1, 1);
+    };
+    if ((k == 1 || k == -1) && n > 4 && body(frame.rowsMoved) >= n - 1 &&
+        body(frame.rowsAsBefore) < n - 1)
+      return k;
     int moved = 0, still = 0;
     for (int r = top; r <= bottom; ++r) {
       const auto i = static_cast<std::size_t>(r);
@@ -520,10 +527,6 @@ int FrameEncoder::FindScroll(const TermFrame& frame, const CellRect& area, bool 
       if (frame.rowsMoved[i]) moved += cost;
       if (frame.rowsAsBefore[i]) still += cost;
     }
-    // A line move keeps all the body but the row it brings in: nothing else comes near.
-    if ((k == 1 || k == -1) && moved - still > ScrollCost(frame, area, k) &&
-        std::count(frame.rowsMoved.begin() + top, frame.rowsMoved.begin() + bottom + 1, 1) >= n - 1)
-      return k;
     return moved - still > 0 && ScrollIsCheaper(frame, columns, k) ? k : 0;
   }
   wantHash_.resize(un);

@@ -51,6 +51,7 @@ struct TermFrame {
   // known), and the rows the body moved up (bodyMoved, < 0 down) with, per row, whether it is
   // the row bodyMoved rows below it was before (rowsMoved).
   std::vector<char> rowsAsBefore;
+  bool noHiddenText = false;  // the maker shows hidden text as blanks itself: no cell is blank
   std::vector<char> rowsMoved;
   int bodyMoved = 0;
 

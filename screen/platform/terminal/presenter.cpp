@@ -92,6 +92,17 @@ std::uint64_t ScreenRowHash(const ScreenBuffer& s, int row) {
 // rows that match; 0 where no move keeps more rows than none.
 int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int last) {
   const int n = last - first + 1;
+  // A line move keeps all rows but the one it brings in, and no other move can keep more: it is
+  // tried first, row against row, before any row is hashed.
+  int still = 0;
+  for (int r = first; r <= last; ++r) still += SameRow(now, r, before, r);
+  if (still == n) return 0;
+  for (int s : {1, -1}) {
+    int kept = 0;
+    for (int r = std::max(first, first - s); r <= std::min(last, last - s); ++r)
+      kept += SameRow(now, r, before, r + s);
+    if (kept == n - 1 && kept > still) return s;
+  }
   std::array<std::uint64_t, kScreenRows> was{}, is{};
   for (int i = 0; i < n; ++i) {
     was[static_cast<std::size_t>(i)] = ScreenRowHash(before, first + i);
@@ -104,9 +115,6 @@ int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int
     return m;
   };
   int best = 0, bestMatches = matches(0);
-  // A line move keeps all rows but the one it brings in: no other move can keep more.
-  for (int s : {1, -1})
-    if (matches(s) == n - 1) return s;
   for (int k = 1; k < n; ++k) {
     for (int s : {k, -k}) {
       const int m = matches(s);
@@ -168,6 +176,7 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   f.areaRows = shownRows;
   f.scrollTop = f.scrollBottom = -1;
   f.parkHiddenCursor = false;
+  f.noHiddenText = true;  // hidden text is laid out as blanks below
   f.rowsAsBefore.assign(keep ? static_cast<std::size_t>(rows) : 0, 1);
   f.rowsMoved.assign(keep ? static_cast<std::size_t>(rows) : 0, 0);
   f.bodyMoved = 0;
