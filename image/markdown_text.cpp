@@ -104,9 +104,11 @@ std::vector<GlyphRun> FlowRun(MarkdownLayout& m, const GlyphRun& run, int width,
     const bool address = std::any_of(word.begin(), word.end(), [](const Glyph& g) { return g.address; });
     if (wordWidth > width && address) {  // an address is no word of the text: it is broken
       if (!lines.back().empty()) lines.emplace_back();
-      for (std::size_t at = 0; at < word.size(); at += static_cast<std::size_t>(width)) {
+      // Quotes and lists nested deep enough leave no column: a piece still takes one.
+      const std::size_t piece = static_cast<std::size_t>(std::max(width, 1));
+      for (std::size_t at = 0; at < word.size(); at += piece) {
         if (at != 0) lines.emplace_back();
-        const std::size_t end = std::min(word.size(), at + static_cast<std::size_t>(width));
+        const std::size_t end = std::min(word.size(), at + piece);
         lines.back().insert(lines.back().end(), word.begin() + at, word.begin() + end);
       }
       word.clear();

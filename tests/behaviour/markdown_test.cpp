@@ -201,6 +201,21 @@ TEST(MarkdownDocument, ParagraphsFitTheWidthLessTheMargin) {
   EXPECT_EQ(joined, kLongParagraph);
 }
 
+// Quotes nested until no column is left, around an address too long for any line: the address is
+// broken into pieces of one column, the document refused for its width, and the layout ends.
+TEST(MarkdownDocument, AnAddressInQuotesNestedPastTheWidthEnds) {
+  for (int depth : {39, 40, 41, 45}) {
+    SCOPED_TRACE(depth);
+    std::string quoted;
+    for (int i = 0; i < depth; ++i) quoted += "> ";
+    const ConvertedDocument d = Markdown("# T\n\n" + quoted + "see https://example.com/" +
+                                         std::string(60, 'a') + "\n");
+    const std::string bytes = Bytes(d);
+    EXPECT_GE(std::count(bytes.begin(), bytes.end(), 'a'), 60);
+    EXPECT_FALSE(d.errors.empty());
+  }
+}
+
 // Lines "filler n" between the sections of a document, so that links and headings stand apart.
 std::string Filler(int count) {
   std::string s;
