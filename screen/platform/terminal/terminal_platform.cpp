@@ -7,7 +7,6 @@
 #include "screen/platform/terminal/terminal_platform.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "screen/platform/terminal/signals.h"
 #include "screen/platform/terminal/terminal_caps.h"
 #include "screen/platform/terminal/terminal_input.h"
+#include "screen/platform/terminal/terminal_session.h"
 #include "screen/platform/terminal/terminal_settings.h"
 #include "screen/platform/terminal/terminal_text.h"
 #include "screen/platform/terminal/terminal_writer.h"
@@ -102,7 +102,7 @@ class TerminalPlatform final : public Platform {
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }),
         line_(lineBaud) {
     input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
-    haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
+    modes_.Read(fds_.in);
     // A printer output that is waited for keeps reading keys and acting on signals.
     streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
     TakeTerminal();
@@ -118,7 +118,7 @@ class TerminalPlatform final : public Platform {
       std::string tail = presenter_.Stop();
       Write(tail, closeMs);
     }
-    if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    modes_.GiveBack(endedBySignal_ ? TCSANOW : TCSADRAIN);
     fatal_.Disarm();
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
@@ -184,33 +184,28 @@ class TerminalPlatform final : public Platform {
  private:
   void TakeTerminal() {
     ArmFatalRestore();
-    if (haveSavedModes_) {
-      const termios raw = RawModes(savedModes_);
-      ::tcsetattr(fds_.in, TCSADRAIN, &raw);
-    }
+    SetRawModes();
     ReadSize();
     Write(presenter_.Start(), kFrameWriteMs);
   }
 
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
-    if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+    modes_.GiveBack(TCSADRAIN);
     fatal_.Disarm();
+  }
+
+  void SetRawModes() {
+    if (const termios* found = modes_.Found()) modes_.Set(RawModes(*found), TCSADRAIN);
   }
 
   // A fatal signal from here on gives back the terminal as the presenter has it now.
   void ArmFatalRestore() {
     fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
-               haveSavedModes_ ? &savedModes_ : nullptr);
+               modes_.Found());
   }
 
-  void ReadSize() {
-    struct winsize ws {};
-    if (::ioctl(fds_.out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      columns_ = ws.ws_col;
-      rows_ = ws.ws_row;
-    }
-  }
+  void ReadSize() { ReadTerminalSize(fds_.out, columns_, rows_); }
 
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
@@ -272,10 +267,7 @@ class TerminalPlatform final : public Platform {
     } else if (bits & (kSignalContinue | kSignalResize)) {
       // Stopped and continued from outside, or resized: the terminal is drawn again whole.
       ReadSize();
-      if (haveSavedModes_ && (bits & kSignalContinue)) {
-        const termios raw = RawModes(savedModes_);
-        ::tcsetattr(fds_.in, TCSADRAIN, &raw);
-      }
+      if (bits & kSignalContinue) SetRawModes();
       RequestFullRepaint();
       if (input_.Empty()) Flush(kFrameWriteMs);
     }
@@ -328,8 +320,7 @@ class TerminalPlatform final : public Platform {
   FileStreams streams_;
   PcBios bios_;
   Frame newestFrame_;
-  termios savedModes_{};
-  bool haveSavedModes_ = false;
+  TerminalModes modes_;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool dirty_ = false;
