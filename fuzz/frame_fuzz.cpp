@@ -41,18 +41,18 @@ class Input {
 TerminalCaps Caps(Input& in) {
   TerminalCaps caps = EcmaCaps(in.Below(2) ? 256 : in.Below(2) ? 8 : 0);
   const int drop = in.Byte();
-  if (drop & 1) caps.csr.clear();
-  if (drop & 2) caps.hpa.clear(), caps.vpa.clear();
-  if (drop & 4) caps.ech.clear();
+  if (drop & 1) caps[Cap::Csr].clear();
+  if (drop & 2) caps[Cap::Hpa].clear(), caps[Cap::Vpa].clear();
+  if (drop & 4) caps[Cap::Ech].clear();
   if (drop & 8) caps.bce = false;
-  if (drop & 16) caps.dl.clear(), caps.dl1.clear();
+  if (drop & 16) caps[Cap::Dl].clear(), caps[Cap::Dl1].clear();
   if (drop & 32) caps.lateWrap = false;
   if (drop & 64) caps.ecmaSgr = false;
   if (drop & 128) {  // a terminal of the xterm kind: a window title and its stack
-    caps.tsl = "\x1b]2;";
-    caps.fsl = "\a";
-    caps.titlePush = "\x1b[22;2t";
-    caps.titlePop = "\x1b[23;2t";
+    caps[Cap::Tsl] = "\x1b]2;";
+    caps[Cap::Fsl] = "\a";
+    caps[Cap::TitlePush] = "\x1b[22;2t";
+    caps[Cap::TitlePop] = "\x1b[23;2t";
   }
   return caps;
 }
@@ -260,9 +260,9 @@ class Balance {
  public:
   explicit Balance(const TerminalCaps& caps) : caps_(caps) {}
   void Take(std::string_view out) {
-    alternate_ += Count(out, caps_.smcup) - Count(out, caps_.rmcup);
+    alternate_ += Count(out, caps_[Cap::Smcup]) - Count(out, caps_[Cap::Rmcup]);
     modes_ += Count(out, "\x1b[?1007;1036;1039s") - Count(out, "\x1b[?1007;1036;1039r");
-    titles_ += Count(out, caps_.titlePush) - Count(out, caps_.titlePop);
+    titles_ += Count(out, caps_[Cap::TitlePush]) - Count(out, caps_[Cap::TitlePop]);
     Require(alternate_ >= 0 && alternate_ <= 1 && modes_ >= 0 && modes_ <= 1 && titles_ >= 0 &&
             titles_ <= 1);
   }

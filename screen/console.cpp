@@ -116,34 +116,47 @@ void PresentScreen(Console& con) {
   con.platform.Present(frame);
 }
 
-std::uint8_t NextKey(Console& con) {
+namespace {
+
+// The key read after the screen is shown: a scan code NextKey left, else the platform's next
+// key. Ctrl-C (Ctrl-Break) ends the program.
+PcKey ReadAfterPresenting(Console& con) {
   con.transcript.clear();
   PresentScreen(con);
-  const std::uint8_t b = con.platform.ReadKeyByte();
-  if (con.scanCodePending) {
-    con.scanCodePending = false;
-    return b;
+  if (con.pendingScanCode) {
+    const std::uint8_t scan = *con.pendingScanCode;
+    con.pendingScanCode.reset();
+    return {scan, false};
   }
-  if (b == pc_key::kExtendedPrefix) {
-    con.scanCodePending = true;
-    return b;
-  }
-  if (b == pc_key::kCtrlC) {  // Ctrl-Break
+  const PcKey key = con.platform.ReadKey();
+  if (!key.extended && key.code == pc_key::kCtrlC) {
     WriteText(con, con.standardOutput, "^C");
     WriteLineEnd(con, con.standardOutput);
     ExitProgram(con, 255);
   }
-  return b;
+  return key;
 }
+
+}  // namespace
+
+std::uint8_t NextKey(Console& con) {
+  const PcKey key = ReadAfterPresenting(con);
+  if (!key.extended) return key.code;
+  con.pendingScanCode = key.code;
+  return pc_key::kExtendedPrefix;
+}
+
+PcKey NextWholeKey(Console& con) { return ReadAfterPresenting(con); }
 
 bool KeyWaiting(Console& con) {
   PresentScreen(con);
-  return con.platform.KeyWaiting();
+  const bool waiting = con.platform.KeyWaiting();
+  return waiting || con.pendingScanCode.has_value();
 }
 
 void AwaitKey(Console& con) {
   PresentScreen(con);
-  con.platform.AwaitKey();
+  if (!con.pendingScanCode) con.platform.AwaitKey();
 }
 
 void WaitMs(Console& con, std::uint32_t ms) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,8 @@ struct Console {
   std::uint8_t cursorRow = 1;
   int ioStatus = 0;
   TextChannel standardOutput;
-  bool scanCodePending = false;  // the next key byte is the scan code of an extended key
+  // The scan code of an extended key whose 0 NextKey has given; the next key read gives it.
+  std::optional<std::uint8_t> pendingScanCode;
   ScreenLayer layer;
   std::uint8_t normalCursorStart = 6;
   std::vector<std::string> arguments;
@@ -76,7 +78,10 @@ void SetForeground(Console& con, std::uint8_t colour);
 void PresentScreen(Console& con);
 
 // Keyboard. A Ctrl-C (byte 3) at a key read writes "^C" and a line end and exits with 255.
+// NextKey gives a key byte by byte, an extended key as 0 and then its scan code; NextWholeKey
+// gives the next key whole (a scan code left by NextKey comes as a character, as its byte would).
 std::uint8_t NextKey(Console& con);
+PcKey NextWholeKey(Console& con);
 bool KeyWaiting(Console& con);
 // Blocks until a key is waiting, consuming nothing (a wait without a busy processor).
 void AwaitKey(Console& con);

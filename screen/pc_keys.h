@@ -4,6 +4,17 @@
 
 #include <cstdint>
 
+namespace dv {
+
+// One key as the keyboard hands it over: a character's code, or an extended key's scan code.
+struct PcKey {
+  std::uint8_t code = 0;
+  bool extended = false;
+  bool operator==(const PcKey&) const = default;
+};
+
+}  // namespace dv
+
 namespace dv::pc_key {
 
 // Character keys.

@@ -9,6 +9,7 @@
 
 #include "screen/cells.h"
 #include "screen/pc_hardware.h"
+#include "screen/pc_keys.h"
 
 namespace dv {
 
@@ -64,8 +65,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Keyboard: bytes of whole keys, an extended key as 0 then its PC scan code. ReadKeyByte blocks.
-  virtual std::uint8_t ReadKeyByte() = 0;
+  // Keyboard: whole keys, a character by its code, an extended key by its PC scan code.
+  // ReadKey blocks.
+  virtual PcKey ReadKey() = 0;
   virtual bool KeyWaiting() = 0;
   // Blocks until a key is waiting, consuming nothing.
   virtual void AwaitKey() = 0;

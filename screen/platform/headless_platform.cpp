@@ -3,7 +3,16 @@
 
 #include <utility>
 
+#include "screen/pc_keys.h"
+
 namespace dv {
+
+std::string KeyScript(PcKey key) {
+  std::string bytes;
+  if (key.extended) bytes.push_back(static_cast<char>(pc_key::kExtendedPrefix));
+  bytes.push_back(static_cast<char>(key.code));
+  return bytes;
+}
 
 HeadlessPlatform::HeadlessPlatform(HeadlessConfig config)
     : streams_(config.fileRoot, config.printer),
@@ -14,11 +23,16 @@ void HeadlessPlatform::AddKeys(std::string_view bytes) {
   for (unsigned char b : bytes) keys_.push_back(b);
 }
 
-std::uint8_t HeadlessPlatform::ReadKeyByte() {
-  if (keys_.empty()) throw ProgramExit{-1, true};
-  const std::uint8_t b = keys_.front();
-  keys_.pop_front();
-  return b;
+PcKey HeadlessPlatform::ReadKey() {
+  auto next = [this] {
+    if (keys_.empty()) throw ProgramExit{-1, true};
+    const std::uint8_t b = keys_.front();
+    keys_.pop_front();
+    return b;
+  };
+  const std::uint8_t b = next();
+  if (b != pc_key::kExtendedPrefix) return {b, false};
+  return {next(), true};
 }
 
 bool HeadlessPlatform::KeyWaiting() { return !keys_.empty(); }
@@ -30,14 +44,14 @@ void HeadlessPlatform::AwaitKey() {
 void HeadlessPlatform::WaitMs(std::uint32_t ms) {
   clockMs_ += ms;
   waits_.push_back(ms);
-  framesAtWaits_.push_back(lastShown_);
+  framesAtWaits_.push_back(newestFrame_);
 }
 
 void HeadlessPlatform::Bell() { ++bells_; }
 
 void HeadlessPlatform::Present(const Frame& frame) {
   ++presents_;
-  lastShown_ = frame;
+  newestFrame_ = frame;
 }
 
 int HeadlessPlatform::OpenStream(const std::string& name, StreamMode mode,

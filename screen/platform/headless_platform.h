@@ -16,6 +16,9 @@
 
 namespace dv {
 
+// The bytes that script a key: a character as its code, an extended key as 0 and its scan code.
+std::string KeyScript(PcKey key);
+
 struct HeadlessConfig {
   AdapterKind adapter = AdapterKind::Vga;
   std::string fileRoot;            // relative file names resolve here
@@ -27,8 +30,8 @@ class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(HeadlessConfig config = {});
 
-  // Key bytes, extended keys as 0 followed by the scan code. When the script is used up while
-  // the program waits for a key, the run ends with ProgramExit{-1, scriptEnded = true}.
+  // Key bytes, extended keys as 0 followed by the scan code (KeyScript). When the script is used
+  // up while the program waits for a key, the run ends with ProgramExit{-1, scriptEnded = true}.
   void AddKeys(std::string_view bytes);
   std::size_t KeysLeft() const { return keys_.size(); }
 
@@ -36,8 +39,8 @@ class HeadlessPlatform : public Platform {
   const std::vector<std::uint32_t>& Waits() const { return waits_; }
   // The frame shown at the start of each wait, one for each entry of Waits().
   const std::vector<Frame>& FramesAtWaits() const { return framesAtWaits_; }
-  // The screen as last presented (before every key read and wait).
-  const Frame& LastShown() const { return lastShown_; }
+  // The newest frame presented (before every key read, key poll and wait).
+  const Frame& NewestFrame() const { return newestFrame_; }
   int Bells() const { return bells_; }
   int Presents() const { return presents_; }
   int FullRepaintRequests() const { return fullRepaintRequests_; }
@@ -46,7 +49,7 @@ class HeadlessPlatform : public Platform {
   PcBios& Bios() override { return bios_; }
   FileStreams& Streams() { return streams_; }
 
-  std::uint8_t ReadKeyByte() override;
+  PcKey ReadKey() override;
   bool KeyWaiting() override;
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
@@ -66,7 +69,7 @@ class HeadlessPlatform : public Platform {
   std::uint64_t clockMs_ = 0;
   std::vector<std::uint32_t> waits_;
   std::vector<Frame> framesAtWaits_;
-  Frame lastShown_;
+  Frame newestFrame_;
   int bells_ = 0;
   int presents_ = 0;
   int fullRepaintRequests_ = 0;

@@ -12,13 +12,11 @@
 namespace dv::test {
 namespace {
 
-// The key bytes the terminal platform queues for decoded keys: an extended key as 0 and its code.
+// The key script of the keys the terminal platform hands on for decoded keys.
 std::string AsKeyBytes(const std::vector<DecodedKey>& keys) {
   std::string bytes;
-  for (const DecodedKey& k : keys) {
-    if (k.kind == DecodedKey::Kind::Extended) bytes += Ext(k.code);
-    if (k.kind == DecodedKey::Kind::Char) bytes += static_cast<char>(k.code);
-  }
+  for (const DecodedKey& k : keys)
+    if (const auto key = PcKeyOf(k)) bytes += KeyScript(*key);
   return bytes;
 }
 

@@ -41,7 +41,7 @@ TEST(Find, PromptAndFieldOnTheStatusRow) {
   EXPECT_EQ(r.RowText(25, 7, 34), "wo" + std::string(26, ' '));
   for (int col = 7; col <= 34; ++col) EXPECT_EQ(r.AttrAt(col, 25), 0x1F);
   EXPECT_EQ(r.AttrAt(35, 25), 0x70);
-  EXPECT_TRUE(r.Platform().LastShown().cursorVisible);
+  EXPECT_TRUE(r.Platform().NewestFrame().cursorVisible);
   EXPECT_EQ(r.Con().cursorColumn, 9);
   EXPECT_EQ(r.Con().cursorRow, 25);
 }

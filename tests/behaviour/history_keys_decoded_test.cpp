@@ -11,13 +11,11 @@
 namespace dv::test {
 namespace {
 
-// The reader's key bytes for what the decoder made of a terminal's bytes.
+// The reader's key script of the keys the terminal platform hands on for a terminal's bytes.
 std::string Decoded(const std::string& terminalBytes) {
   std::string keys;
-  for (const DecodedKey& k : DecodeKeys(terminalBytes)) {
-    if (k.kind == DecodedKey::Kind::Extended) keys.push_back('\0');
-    if (k.kind != DecodedKey::Kind::Suspend) keys.push_back(static_cast<char>(k.code));
-  }
+  for (const DecodedKey& k : DecodeKeys(terminalBytes))
+    if (const auto key = PcKeyOf(k)) keys += KeyScript(*key);
   return keys;
 }
 

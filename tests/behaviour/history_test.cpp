@@ -159,7 +159,7 @@ TEST(History, BackDrawsThePageAsAJumpToItsTopLineDoes) {
   byLines.Keys(Times(79, kDown));
   ASSERT_EQ(TopLine(byLines), 80);
   EXPECT_EQ(r.Con().screen.cells, byLines.Con().screen.cells);
-  EXPECT_EQ(r.Platform().LastShown().screen.cells, byLines.Platform().LastShown().screen.cells);
+  EXPECT_EQ(r.Platform().NewestFrame().screen.cells, byLines.Platform().NewestFrame().screen.cells);
 }
 
 // Back and Forward move the page only: Find's text, the last match and the digits the link

@@ -161,7 +161,7 @@ TEST(InputField, CursorIsVisibleOnlyWhileTheFieldIsOpen) {
   EXPECT_FALSE(r.Platform().Bios().CursorVisible());
   Edit(r, "abc", 28, kLeft);
   // The frame shown while the field waits for its next key.
-  const Frame& shown = r.Platform().LastShown();
+  const Frame& shown = r.Platform().NewestFrame();
   EXPECT_TRUE(shown.cursorVisible);
   EXPECT_EQ(shown.cursorColumn, kColumn + 2);
   EXPECT_EQ(shown.cursorRow, 25);

@@ -25,9 +25,6 @@ namespace {
 using Kind = DecodedKey::Kind;
 namespace pk = pc_key;
 
-DecodedKey Ch(std::uint8_t c) { return {Kind::Char, c}; }
-DecodedKey Ext(std::uint8_t scan) { return {Kind::Extended, scan}; }
-
 struct KeyString {
   std::string name;
   std::string bytes;
@@ -107,16 +104,16 @@ std::uint8_t FunctionKeyCode(int n, Modifier m) {
 // Shift, kf25..kf36 Ctrl, kf37..kf48 Ctrl-Shift, kf49..kf60 Alt, kf61.. Alt-Shift). The others
 // number them as the DEC terminals do, where the PC's Shift-F3..F10 send F13..F20.
 std::optional<DecodedKey> FunctionKeyFor(int n, bool groupsOfTwelve) {
-  if (n >= 1 && n <= 12) return Ext(FunctionKeyCode(n, Modifier::None));
+  if (n >= 1 && n <= 12) return ExtendedKey(FunctionKeyCode(n, Modifier::None));
   if (!groupsOfTwelve) {
-    if (n >= 13 && n <= 20) return Ext(FunctionKeyCode(n - 10, Modifier::Shift));
+    if (n >= 13 && n <= 20) return ExtendedKey(FunctionKeyCode(n - 10, Modifier::Shift));
     return std::nullopt;
   }
   constexpr Modifier kGroups[] = {Modifier::None, Modifier::Shift, Modifier::Ctrl,
                                   Modifier::Ctrl, Modifier::Alt,   Modifier::Alt};
   const int group = (n - 1) / 12;
   if (group >= 6) return std::nullopt;
-  return Ext(FunctionKeyCode((n - 1) % 12 + 1, kGroups[group]));
+  return ExtendedKey(FunctionKeyCode((n - 1) % 12 + 1, kGroups[group]));
 }
 
 // The VT100's application keypad, which entries name in several ways (vt100 calls its keypad
@@ -126,11 +123,11 @@ std::optional<DecodedKey> FunctionKeyFor(int n, bool groupsOfTwelve) {
 std::optional<DecodedKey> VtKeypadKey(std::string_view bytes) {
   if (bytes.size() != 3 || bytes.substr(0, 2) != "\x1BO") return std::nullopt;
   const char final = bytes[2];
-  if (final >= 'P' && final <= 'S') return Ext(pk::FunctionKey(final - 'P' + 1));
-  if (final >= 'p' && final <= 'y') return Ch(static_cast<std::uint8_t>('0' + final - 'p'));
+  if (final >= 'P' && final <= 'S') return ExtendedKey(pk::FunctionKey(final - 'P' + 1));
+  if (final >= 'p' && final <= 'y') return CharKey(static_cast<std::uint8_t>('0' + final - 'p'));
   constexpr std::string_view kFinals = "lmnM";
   constexpr std::string_view kChars = ",-.\r";
-  if (const auto i = kFinals.find(final); i != std::string_view::npos) return Ch(kChars[i]);
+  if (const auto i = kFinals.find(final); i != std::string_view::npos) return CharKey(kChars[i]);
   return std::nullopt;
 }
 
@@ -141,16 +138,30 @@ struct NamedExpectation {
 };
 
 const NamedExpectation kNamedKeys[] = {
-    {"kbs", Ch(pk::kBackspace)},  {"kcbt", Ext(pk::kShiftTab)}, {"kent", Ch(pk::kEnter)},
-    {"kri", Ext(pk::kUp)},        {"kind", Ext(pk::kDown)},
+    {"kbs", CharKey(pk::kBackspace)},
+    {"kcbt", ExtendedKey(pk::kShiftTab)},
+    {"kent", CharKey(pk::kEnter)},
+    {"kri", ExtendedKey(pk::kUp)},
+    {"kind", ExtendedKey(pk::kDown)},
     // The keypad with Num Lock off, by position, and its operators.
-    {"ka1", Ext(pk::kHome)},      {"ka2", Ext(pk::kUp)},        {"ka3", Ext(pk::kPgUp)},
-    {"kb1", Ext(pk::kLeft)},      {"kb2", Ext(pk::kKeypadCentre)},
-    {"kb3", Ext(pk::kRight)},     {"kc1", Ext(pk::kEnd)},       {"kc2", Ext(pk::kDown)},
-    {"kc3", Ext(pk::kPgDn)},      {"kbeg", Ext(pk::kKeypadCentre)},
-    {"kp5", Ext(pk::kKeypadCentre)}, {"kpADD", Ch('+')},        {"kpSUB", Ch('-')},
-    {"kpMUL", Ch('*')},           {"kpDIV", Ch('/')},           {"kpDOT", Ch('.')},
-    {"kpCMA", Ch(',')},           {"kpZRO", Ch('0')},
+    {"ka1", ExtendedKey(pk::kHome)},
+    {"ka2", ExtendedKey(pk::kUp)},
+    {"ka3", ExtendedKey(pk::kPgUp)},
+    {"kb1", ExtendedKey(pk::kLeft)},
+    {"kb2", ExtendedKey(pk::kKeypadCentre)},
+    {"kb3", ExtendedKey(pk::kRight)},
+    {"kc1", ExtendedKey(pk::kEnd)},
+    {"kc2", ExtendedKey(pk::kDown)},
+    {"kc3", ExtendedKey(pk::kPgDn)},
+    {"kbeg", ExtendedKey(pk::kKeypadCentre)},
+    {"kp5", ExtendedKey(pk::kKeypadCentre)},
+    {"kpADD", CharKey('+')},
+    {"kpSUB", CharKey('-')},
+    {"kpMUL", CharKey('*')},
+    {"kpDIV", CharKey('/')},
+    {"kpDOT", CharKey('.')},
+    {"kpCMA", CharKey(',')},
+    {"kpZRO", CharKey('0')},
 };
 
 // The key a capability stands for, where it is one of the keys docview reads.
@@ -163,13 +174,13 @@ std::optional<DecodedKey> ExpectedKey(const KeyString& k, bool groupsOfTwelve) {
       std::isdigit(static_cast<unsigned char>(name[2])))
     return FunctionKeyFor(std::stoi(std::string(name.substr(2))), groupsOfTwelve);
   for (const PcKey& key : kPcKeys) {
-    if (name == key.plainName) return Ext(key.plain);
+    if (name == key.plainName) return ExtendedKey(key.plain);
     if (name.substr(1, key.name.size()) != key.name || name.size() > key.name.size() + 2)
       continue;
     const std::string_view suffix = name.substr(1 + key.name.size());
     if (suffix.size() == 1 && !std::isdigit(static_cast<unsigned char>(suffix[0]))) continue;
     const Modifier m = suffix.empty() ? Modifier::Shift : FromXtermNumber(suffix[0] - '0');
-    return Ext(m == Modifier::Ctrl ? key.ctrl : m == Modifier::Alt ? key.alt : key.plain);
+    return ExtendedKey(m == Modifier::Ctrl ? key.ctrl : m == Modifier::Alt ? key.alt : key.plain);
   }
   return std::nullopt;
 }
@@ -216,11 +227,11 @@ TEST_P(TerminfoKeys, EachKeyStringGivesItsKeyAndLeavesTheNextWhole) {
     if (const auto expected = ExpectedKey(k, groupsOfTwelve)) {
       ++checked;
       EXPECT_EQ(alone, std::vector<DecodedKey>{*expected}) << where;
-      EXPECT_EQ(withX, (std::vector<DecodedKey>{*expected, Ch('x')})) << where;
+      EXPECT_EQ(withX, (std::vector<DecodedKey>{*expected, CharKey('x')})) << where;
     } else {
       // A key docview does not read: one key at most, and never its bytes as characters.
       ASSERT_FALSE(withX.empty()) << where;
-      EXPECT_EQ(withX.back(), Ch('x')) << where;
+      EXPECT_EQ(withX.back(), CharKey('x')) << where;
       EXPECT_LE(withX.size(), 2u) << where;
       EXPECT_EQ(alone.size(), withX.size() - 1) << where;
     }
@@ -257,7 +268,8 @@ TEST(TerminfoKeys, TheEntrysOwnStringsMakeEveryKeyItNamesDecode) {
       std::vector<DecodedKey> out;
       for (unsigned char b : k.bytes + "x") d.Feed(b, 0, out);
       d.Expire(10 * kSequenceTimeoutMs, out);
-      EXPECT_EQ(out, (std::vector<DecodedKey>{k.key, Ch('x')})) << term << " " << Shown(k.bytes);
+      EXPECT_EQ(out, (std::vector<DecodedKey>{k.key, CharKey('x')}))
+          << term << " " << Shown(k.bytes);
     }
   }
   TerminalCaps ansi;
@@ -267,7 +279,7 @@ TEST(TerminfoKeys, TheEntrysOwnStringsMakeEveryKeyItNamesDecode) {
   d.AddKeyStrings(KeyStringsOf(ansi.keyStrings));
   std::vector<DecodedKey> out;
   for (unsigned char b : std::string("\x1B[L")) d.Feed(b, 0, out);
-  EXPECT_EQ(out, std::vector<DecodedKey>{Ext(pk::kIns)});
+  EXPECT_EQ(out, std::vector<DecodedKey>{ExtendedKey(pk::kIns)});
 }
 
 }  // namespace

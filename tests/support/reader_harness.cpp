@@ -10,9 +10,7 @@
 
 namespace dv::test {
 
-std::string Ext(std::uint8_t scan) {
-  return std::string(1, static_cast<char>(pc_key::kExtendedPrefix)) + static_cast<char>(scan);
-}
+std::string Ext(std::uint8_t scan) { return KeyScript({scan, true}); }
 
 Document& Document::Header(char flag, std::string_view title) {
   text_.insert(0, std::string(1, flag) + std::string(title) + "\r");

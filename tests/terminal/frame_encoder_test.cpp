@@ -150,25 +150,25 @@ TermFrame ReaderFrame(int columns, int rows, int firstLine, int colours) {
 }
 
 TerminalCaps WithoutRegion(TerminalCaps caps) {
-  caps.csr.clear();
+  caps[Cap::Csr].clear();
   return caps;
 }
 
 TerminalCaps WithoutScrolling(TerminalCaps caps) {
-  caps.csr.clear();
-  caps.dl.clear();
-  caps.dl1.clear();
+  caps[Cap::Csr].clear();
+  caps[Cap::Dl].clear();
+  caps[Cap::Dl1].clear();
   return caps;
 }
 
 TerminalCaps PlainVt(TerminalCaps caps) {
   // No column or row addressing of its own, no erase of characters, no multi-line scrolls.
-  caps.hpa.clear();
-  caps.vpa.clear();
-  caps.ech.clear();
-  caps.indn.clear();
-  caps.rin.clear();
-  caps.cuf.clear();
+  caps[Cap::Hpa].clear();
+  caps[Cap::Vpa].clear();
+  caps[Cap::Ech].clear();
+  caps[Cap::Indn].clear();
+  caps[Cap::Rin].clear();
+  caps[Cap::Cuf].clear();
   caps.bce = false;
   caps.ecmaSgr = false;
   return caps;
@@ -178,9 +178,9 @@ TerminalCaps PlainVt(TerminalCaps caps) {
 TerminalCaps DirectColour(TerminalCaps caps) {
   caps.colours = 1 << 24;
   caps.directColour = true;
-  caps.setaf =
+  caps[Cap::Setaf] =
       "\x1b[%?%p1%{8}%<%t3%p1%d%e38;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
-  caps.setab =
+  caps[Cap::Setab] =
       "\x1b[%?%p1%{8}%<%t4%p1%d%e48;2;%p1%{65536}%/%d;%p1%{256}%/%{255}%&%d;%p1%{255}%&%d%;m";
   DetectEcmaSgr(caps);
   return caps;
@@ -420,12 +420,12 @@ TEST(FrameEncoder, LeavingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsIt
     std::string reset;
   };
   const Case cases[] = {
-      {"ecma", EcmaCaps(256).csr, "\x1b[r"},
+      {"ecma", EcmaCaps(256)[Cap::Csr], "\x1b[r"},
       {"zero-padded", "\x1b[%i%p1%02d;%p2%02dr", "\x1b[01;10r"},
   };
   for (const Case& c : cases) {
     TerminalCaps caps = EcmaCaps(256);
-    caps.csr = c.csr;
+    caps[Cap::Csr] = c.csr;
     FrameEncoder enc(caps, true, false);
     Emulator vt(123, 47);
     vt.Feed(enc.Encode(ReaderFrame(123, 47, 1, 256)));
@@ -455,7 +455,7 @@ TEST(FrameEncoder, AResizeToOneRowAfterAScrollResetsTheRegionWhole) {
 // size is the one the reset uses.
 TEST(Presenter, StoppingAfterAShrinkNeverDrawnResetsTheRegionOfTheTerminalAsItIs) {
   TerminalCaps caps = EcmaCaps(256);
-  caps.csr = "\x1b[%i%p1%02d;%p2%02dr";  // no parameterless form known
+  caps[Cap::Csr] = "\x1b[%i%p1%02d;%p2%02dr";  // no parameterless form known
   Presenter presenter(caps, PresenterOptions{});
   Emulator vt(123, 47);
   vt.Feed(presenter.Start());
@@ -724,7 +724,7 @@ TEST(TerminalCaps, RealTerminalTypes) {
     }
     EXPECT_EQ(caps.colours, c.colours) << c.term;
     EXPECT_EQ(caps.ecmaSgr, c.ecma) << c.term;
-    EXPECT_EQ(caps.cup.find("$<"), std::string::npos) << "padding left in " << c.term;
+    EXPECT_EQ(caps[Cap::Cup].find("$<"), std::string::npos) << "padding left in " << c.term;
   }
 }
 

@@ -10,10 +10,14 @@
 namespace dv {
 namespace {
 
-// Every byte the queue gives, in order.
+// Every key the queue gives, in order, an extended key as 0 and its scan code.
 std::string Drain(KeyQueue& q) {
   std::string out;
-  while (!q.Empty()) out.push_back(static_cast<char>(q.Pop()));
+  while (!q.Empty()) {
+    const PcKey key = q.Pop();
+    if (key.extended) out.push_back('\0');
+    out.push_back(static_cast<char>(key.code));
+  }
   return out;
 }
 
@@ -55,17 +59,18 @@ TEST(KeyQueue, AnEscBehindAPasteOvertakesIt) {
   EXPECT_EQ(Drain(q), "\x1bn");
 }
 
-// An extended key whose 0 was already read is not cut in half: its scan code stays first.
-TEST(KeyQueue, AnEscOvertakingKeepsTheScanCodeOfAHalfReadKey) {
+// The queue hands out whole keys: an extended key taken before the paste behind it is not
+// touched by an Esc overtaking the paste, and every key comes whole.
+TEST(KeyQueue, AnEscOvertakingDropsOnlyTheKeysStillQueued) {
   KeyQueue q;
   q.AddExtended(pc_key::kPgDn);
+  q.AddExtended(pc_key::kUp);
   for (std::size_t i = 0; i < kEscOverPasteKeys; ++i) q.AddChar('p');
-  ASSERT_EQ(q.Pop(), pc_key::kExtendedPrefix);
+  ASSERT_EQ(q.Pop(), (PcKey{pc_key::kPgDn, true}));
   const KeyQueue::Added added = q.AddChar(pc_key::kEsc);
   EXPECT_TRUE(added.escOvertook);
-  EXPECT_EQ(added.dropped, kEscOverPasteKeys);
-  const std::string expected = {static_cast<char>(pc_key::kPgDn), '\x1b'};
-  EXPECT_EQ(Drain(q), expected);
+  EXPECT_EQ(added.dropped, kEscOverPasteKeys + 1);
+  EXPECT_EQ(Drain(q), "\x1b");
 }
 
 // Even a full queue takes an Esc behind it.

@@ -135,9 +135,10 @@ int RunProbe(Platform& platform, const ProbeOptions& o) {
   std::string keys;
   for (int count = 1;; ++count) {
     present();
-    const std::uint8_t b = platform.ReadKeyByte();
+    const PcKey key = platform.ReadKey();
+    const std::uint8_t b = key.extended ? 0 : key.code;  // a character, else 0
     if (b == 'Q') break;
-    keys += " " + (b == 0 ? "00" + Hex(platform.ReadKeyByte(), 2) : Hex(b, 2));
+    keys += " " + (key.extended ? "00" + Hex(key.code, 2) : Hex(b, 2));
     if (o.text && b == 'j') ScrollText(screen, nextLine);
     if (b == 'b') platform.Bell();
     ShowKeys(screen, count, keys);

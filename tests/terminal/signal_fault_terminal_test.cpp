@@ -356,7 +356,7 @@ std::vector<std::string> HeadlessScreen(const std::string& pcKeys) {
   for (int row = 1; row <= kScreenRows; ++row) {
     std::string text;
     for (int column = 1; column <= kScreenColumns; ++column)
-      AppendUtf8(text, Cp437ToUnicode(platform.LastShown().screen.At(column, row).ch));
+      AppendUtf8(text, Cp437ToUnicode(platform.NewestFrame().screen.At(column, row).ch));
     rows.push_back(text);
   }
   return rows;

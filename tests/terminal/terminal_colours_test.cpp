@@ -136,7 +136,7 @@ TEST(TerminalColours, DirectColourTypesShowEveryVgaColourExactly) {
     EXPECT_EQ(DepthOf(caps), ColourDepth::Rgb) << term;
     // libvterm reads the semicolon forms; the colon forms (xterm's, kitty's) are checked as
     // bytes: white as RGB 255,255,255, never as palette entry 231 read as 0,0,231.
-    const std::string white = ExpandCap(caps.setaf, 0xFFFFFF);
+    const std::string white = ExpandCap(caps[Cap::Setaf], 0xFFFFFF);
     const bool colons = white.find("255:255:255") != std::string::npos;
     EXPECT_TRUE(colons || white.find("255;255;255") != std::string::npos) << term;
     // Below 8 the entries' numbers name the ANSI colours: black is sent in their RGB form.
@@ -256,7 +256,8 @@ TEST(TerminalCaps, TitleStackAndXtermModesByType) {
   for (const Case& c : cases) {
     TerminalCaps caps;
     ASSERT_TRUE(Load(c.term, nullptr, caps)) << c.term;
-    EXPECT_EQ(!caps.titlePush.empty() && !caps.titlePop.empty(), c.titleStack) << c.term;
+    EXPECT_EQ(!caps[Cap::TitlePush].empty() && !caps[Cap::TitlePop].empty(), c.titleStack)
+        << c.term;
     EXPECT_EQ(caps.xtermModes, c.xtermModes) << c.term;
   }
 }
@@ -278,7 +279,7 @@ TEST(TerminalCaps, TheTitleAndTheCursorShapeAreGivenBack) {
     EXPECT_LT(push, shown.find("the document")) << term;
     const std::string left = enc.Leave();
     EXPECT_NE(left.find("\x1b[23;2t"), std::string::npos) << term;
-    if (!caps.ss.empty()) {
+    if (!caps[Cap::Ss].empty()) {
       EXPECT_NE(left.find("\x1b[0 q"), std::string::npos) << term;
     }
   }

@@ -44,9 +44,7 @@ TEST(TerminalInput, ASignalDuringAPartialKeyIsNotKeptWaiting) {
   ASSERT_EQ(::read(wake.Read(), &drained, 1), 1);
   input.Wait(-1, wake.Read());
   ASSERT_FALSE(input.Empty());
-  EXPECT_EQ(input.Pop(), 0);
-  ASSERT_FALSE(input.Empty());
-  EXPECT_EQ(input.Pop(), pc_key::kCtrlUp);
+  EXPECT_EQ(input.Pop(), (PcKey{pc_key::kCtrlUp, true}));
   EXPECT_TRUE(input.Empty());
 }
 

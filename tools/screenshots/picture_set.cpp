@@ -97,7 +97,7 @@ ScreenPicture MakeScreen(const PictureScript& script) {
       RunAdvertProgram(con, script);
     }
   }
-  const auto& shown = platform.LastShown();
+  const auto& shown = platform.NewestFrame();
   ScreenPicture p;
   p.screen = shown.screen;
   p.cursorVisible = shown.cursorVisible;

@@ -2,7 +2,6 @@
 // echo off while it runs, signals turned into clean ends at the next wait.
 #include "screen/platform/inline/inline_platform.h"
 
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "screen/platform/signal_exit.h"
 #include "screen/platform/terminal/presenter.h"
 #include "screen/platform/terminal/terminal_caps.h"
+#include "screen/platform/terminal/terminal_session.h"
 #include "screen/platform/terminal/terminal_text.h"
 #include "screen/screen_text.h"
 
@@ -53,7 +53,7 @@ class InlinePlatform : public Platform {
   InlinePlatform(const InlinePlatform&) = delete;
   InlinePlatform& operator=(const InlinePlatform&) = delete;
 
-  std::uint8_t ReadKeyByte() override;
+  PcKey ReadKey() override;
   bool KeyWaiting() override { return false; }
   void AwaitKey() override;
   void WaitMs(std::uint32_t ms) override;
@@ -81,15 +81,14 @@ class InlinePlatform : public Platform {
   InlineOptions options_;
   int fd_ = STDOUT_FILENO;
   bool tty_ = false;
-  bool settingsSaved_ = false;
-  termios saved_{};
+  TerminalModes modes_;
   termios running_{};
   InlineSignals signals_;
   FatalSignalGuard fatal_;
   std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
-  std::optional<Frame> last_;  // repainted after the program is continued
+  std::optional<Frame> newestFrame_;  // repainted after the program is continued
   int writeError_ = 0;
   bool bellPending_ = false;
   bool frameCut_ = false;  // a frame was cut short: the terminal may be inside a sequence
@@ -102,15 +101,14 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
       bios_(AdapterKind::Vga, [this] { return streams_.PrinterStatus(); }) {
   tty_ = ::isatty(fd_) != 0;
   presenter_ = PresenterFromEnvironment(fd_);
-  if (tty_ && ::tcgetattr(fd_, &saved_) == 0) {
-    settingsSaved_ = true;
+  if (tty_ && modes_.Read(fd_)) {
     ArmFatalRestore();
-    running_ = saved_;
+    running_ = *modes_.Found();
     // No echo, so typed keys do not disturb the picture; they stay queued, unread. NOFLSH keeps
     // them (and the frame on its way out) when Ctrl-C interrupts.
     running_.c_lflag &= static_cast<tcflag_t>(~ECHO);
     running_.c_lflag |= NOFLSH;
-    ::tcsetattr(fd_, TCSANOW, &running_);
+    modes_.Set(running_, TCSANOW);
   }
 }
 
@@ -124,22 +122,22 @@ InlinePlatform::~InlinePlatform() {
   if (writeError_ == 0) {
     if (presenter_) {
       TryWrite(presenter_->Stop());
-    } else if (last_ && !frameCut_ && !endedBySignal_) {
+    } else if (newestFrame_ && !frameCut_ && !endedBySignal_) {
       // The rows above the cursor stay, so the shell's prompt comes where the cursor stood.
       const bool utf8 = LocaleIsUtf8();
       TryWrite(ScreenText(
-          last_->screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); },
-          last_->cursorRow - 1));
+          newestFrame_->screen, [utf8](std::uint8_t ch) { return CellGlyph(ch, utf8); },
+          newestFrame_->cursorRow - 1));
     }
   }
-  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  modes_.GiveBack(TCSANOW);
   fatal_.Disarm();
 }
 
 // A fatal signal from here on gives back the colours, the cursor and the line settings.
 void InlinePlatform::ArmFatalRestore() {
   fatal_.Arm(fd_, presenter_ ? presenter_->LastResortStop() : std::string(), fd_,
-             settingsSaved_ ? &saved_ : nullptr);
+             modes_.Found());
 }
 
 void InlinePlatform::CheckSignals() {
@@ -159,11 +157,11 @@ void InlinePlatform::EndForSignal(int signo) {
 
 // Gives the terminal back while stopped, then takes it again and repaints it whole.
 void InlinePlatform::Suspend() {
-  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &saved_);
+  modes_.GiveBack(TCSANOW);
   fatal_.Disarm();
   signals_.StopSelf();
   ArmFatalRestore();
-  if (settingsSaved_) ::tcsetattr(fd_, TCSANOW, &running_);
+  modes_.Set(running_, TCSANOW);
   if (presenter_) presenter_->Invalidate();
   ShowFrame();
 }
@@ -171,11 +169,7 @@ void InlinePlatform::Suspend() {
 void InlinePlatform::TerminalSize(int& columns, int& rows) const {
   columns = kScreenColumns;
   rows = kScreenRows;
-  winsize size{};
-  if (tty_ && ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    columns = size.ws_col;
-    rows = size.ws_row;
-  }
+  if (tty_) ReadTerminalSize(fd_, columns, rows);
 }
 
 bool InlinePlatform::TryWrite(std::string_view bytes) {
@@ -216,11 +210,11 @@ void InlinePlatform::Fail(int status) {
 }
 
 void InlinePlatform::ShowFrame() {
-  if (!presenter_ || !last_) return;
+  if (!presenter_ || !newestFrame_) return;
   int columns = 0;
   int rows = 0;
   TerminalSize(columns, rows);
-  Frame frame = *last_;
+  Frame frame = *newestFrame_;
   frame.mono = frame.mono || presenter_->Options().monoOnly;
   if (bellPending_) presenter_->RingBell();
   bellPending_ = false;
@@ -231,7 +225,7 @@ void InlinePlatform::ShowFrame() {
 
 void InlinePlatform::Present(const Frame& frame) {
   CheckSignals();
-  last_ = frame;
+  newestFrame_ = frame;
   ShowFrame();
 }
 
@@ -251,9 +245,9 @@ void InlinePlatform::AwaitKey() {
   }
 }
 
-std::uint8_t InlinePlatform::ReadKeyByte() {
+PcKey InlinePlatform::ReadKey() {
   AwaitKey();
-  return 0;
+  return {};
 }
 
 }  // namespace

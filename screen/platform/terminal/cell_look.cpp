@@ -135,4 +135,15 @@ CellLook LookOf(std::uint8_t attr, bool mono, bool brightBackground, ColourDepth
   return look;
 }
 
+std::string EcmaColourParams(int base, int n) {
+  if (IsRgbColour(n)) {
+    const int rgb = n & 0xFFFFFF;
+    return std::to_string(base + 8) + ";2;" + std::to_string(rgb >> 16) + ";" +
+           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
+  }
+  if (n < 8) return std::to_string(base + n);
+  if (n < 16) return std::to_string(base + 60 + n - 8);
+  return std::to_string(base + 8) + ";5;" + std::to_string(n);
+}
+
 }  // namespace dv

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace dv {
 
@@ -22,6 +23,10 @@ constexpr int kDefaultColour = -1;
 constexpr int kRgbColour = 1 << 24;
 constexpr int RgbColourNumber(std::uint32_t rgb) { return kRgbColour | static_cast<int>(rgb & 0xFFFFFF); }
 constexpr bool IsRgbColour(int n) { return n >= kRgbColour; }
+
+// The ECMA-48 SGR parameters that choose colour n, base 30 for the foreground and 40 for the
+// background: 3x/4x, 9x/10x, 38;5;n/48;5;n, and for an RGB value 38;2;R;G;B/48;2;R;G;B.
+std::string EcmaColourParams(int base, int n);
 
 struct CellLook {
   int fg = kDefaultColour;  // terminal colour numbers, or the terminal's default

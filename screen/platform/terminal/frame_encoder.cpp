@@ -42,17 +42,6 @@ void AddParam(std::string& params, const std::string& p) {
   params += p;
 }
 
-std::string ColourParam(int base, int n) {
-  if (IsRgbColour(n)) {
-    const int rgb = n & 0xFFFFFF;
-    return std::to_string(base + 8) + ";2;" + std::to_string(rgb >> 16) + ";" +
-           std::to_string((rgb >> 8) & 0xFF) + ";" + std::to_string(rgb & 0xFF);
-  }
-  if (n < 8) return std::to_string(base + n);
-  if (n < 16) return std::to_string(base + 60 + n - 8);
-  return std::to_string(base + 8) + ";5;" + std::to_string(n);
-}
-
 // The parameters of a one-part SGR sequence (CSI ... m); empty for anything else.
 std::string SgrParams(const std::string& sequence) {
   if (sequence.size() < 3 || sequence.compare(0, 2, "\x1b[") != 0 || sequence.back() != 'm')
@@ -112,11 +101,11 @@ FrameEncoder::FrameEncoder(TerminalCaps caps, bool utf8, bool newlineReturns, bo
       utf8_(utf8),
       newlineReturns_(newlineReturns),
       clearWhole_(clearWhole) {
-  if (!utf8_ && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
-    for (std::size_t i = 0; i + 1 < caps_.acsc.size(); i += 2) {
+  if (!utf8_ && !caps_[Cap::Smacs].empty() && !caps_[Cap::Rmacs].empty()) {
+    for (std::size_t i = 0; i + 1 < caps_[Cap::Acsc].size(); i += 2) {
       // Only 7-bit characters: a set that sends code page bytes (ansi's) is a PC console's.
-      const auto name = static_cast<unsigned char>(caps_.acsc[i]);
-      const auto sent = static_cast<unsigned char>(caps_.acsc[i + 1]);
+      const auto name = static_cast<unsigned char>(caps_[Cap::Acsc][i]);
+      const auto sent = static_cast<unsigned char>(caps_[Cap::Acsc][i + 1]);
       if (name < acs_.size() && sent >= 0x20 && sent < 0x7F) acs_[name] = static_cast<char>(sent);
     }
   }
@@ -137,10 +126,11 @@ void FrameEncoder::Invalidate() {
 
 std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   std::string out;
-  if (resetPen && (!penKnown_ || !(pen_ == CellLook{}))) out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+  if (resetPen && (!penKnown_ || !(pen_ == CellLook{})))
+    out += caps_.ecmaSgr ? "\x1b[m" : caps_[Cap::Sgr0];
   pen_ = CellLook{};
   penKnown_ = true;
-  if (regionTop_ >= 0 && !caps_.csr.empty()) {
+  if (regionTop_ >= 0 && !caps_[Cap::Csr].empty()) {
     // The terminal may have shrunk since the last frame.
     out += WholeScreenRegion(presentRows > 0 ? presentRows : shown_.rows);
     cursorColumn_ = cursorRow_ = -1;
@@ -148,27 +138,27 @@ std::string FrameEncoder::Leave(bool resetPen, int presentRows) {
   regionTop_ = regionBottom_ = -1;
   if (style_ != 0) out += StyleReset();
   style_ = 0;
-  if (visible_ != 1) out += caps_.cnorm;
+  if (visible_ != 1) out += caps_[Cap::Cnorm];
   visible_ = 1;
-  if (acsOn_) out += caps_.rmacs;
+  if (acsOn_) out += caps_[Cap::Rmacs];
   acsOn_ = false;
   acsEnabled_ = false;  // another program may take the line-drawing set away meanwhile
-  if (titlePushed_) out += caps_.titlePop;
+  if (titlePushed_) out += caps_[Cap::TitlePop];
   titlePushed_ = false;
   title_.clear();
   return out;
 }
 
 std::string FrameEncoder::LastResortLeave() const {
-  std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
-  if (!caps_.csr.empty()) {
+  std::string out = caps_.ecmaSgr ? "\x1b[m" : caps_[Cap::Sgr0];
+  if (!caps_[Cap::Csr].empty()) {
     // Before any frame only the parameterless form knows the height.
     const std::string region = WholeScreenRegion(std::max(shown_.rows, 1));
     if (shown_.rows > 0 || region == "\x1b[r") out += region;
   }
   if (style_ != 0) out += StyleReset();
-  out += caps_.cnorm;
-  if (titlePushed_) out += caps_.titlePop;
+  out += caps_[Cap::Cnorm];
+  if (titlePushed_) out += caps_[Cap::TitlePop];
   return out;
 }
 
@@ -191,10 +181,10 @@ std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
     // The colours are put back first, so that the clear is in the terminal's own colours; a
     // region is reset only where this encoder set one.
     if (!known_ || !penKnown_ || !(pen_ == CellLook{}))
-      out += caps_.ecmaSgr ? "\x1b[m" : caps_.sgr0;
+      out += caps_.ecmaSgr ? "\x1b[m" : caps_[Cap::Sgr0];
     pen_ = CellLook{};
     penKnown_ = true;
-    if (!caps_.csr.empty() && regionTop_ >= 0) out += WholeScreenRegion(frame.rows);
+    if (!caps_[Cap::Csr].empty() && regionTop_ >= 0) out += WholeScreenRegion(frame.rows);
     regionTop_ = regionBottom_ = -1;
     shown_ = TermFrame::Blank(frame.columns, frame.rows);
     shownHash_.assign(static_cast<std::size_t>(frame.rows), 0);
@@ -204,7 +194,7 @@ std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
     // in colour, so that those cells need nothing more.
     const TermCell fill = CommonBlank(frame);
     if (CanErase(fill) && !(fill == TermCell{})) SetPen(fill.look, out);
-    out += caps_.clear;
+    out += caps_[Cap::Clear];
     std::fill(shown_.cells.begin(), shown_.cells.end(), EraseCell());
     marginsUnknown_.assign(static_cast<std::size_t>(frame.rows), !(EraseCell() == TermCell{}));
     cursorColumn_ = cursorRow_ = 0;
@@ -214,27 +204,28 @@ std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
   // The rest of a frame cut short comes with a later call; the cursor stays out of the way.
   if (!complete_) return out;
 
-  if (!frame.title.empty() && frame.title != title_ && !caps_.tsl.empty() && !caps_.fsl.empty()) {
-    if (!titlePushed_) out += caps_.titlePush;
+  if (!frame.title.empty() && frame.title != title_ && !caps_[Cap::Tsl].empty() &&
+      !caps_[Cap::Fsl].empty()) {
+    if (!titlePushed_) out += caps_[Cap::TitlePush];
     titlePushed_ = true;
-    out += caps_.tsl;
+    out += caps_[Cap::Tsl];
     out += frame.title;
-    out += caps_.fsl;
+    out += caps_[Cap::Fsl];
     title_ = frame.title;
   }
   const int column = std::clamp(frame.cursorColumn, 0, frame.columns - 1);
   const int row = std::clamp(frame.cursorRow, 0, frame.rows - 1);
   if (frame.cursorVisible) MoveTo(column, row, out);
   if (frame.cursorVisible) {
-    if (frame.cursorStyle != style_ && !caps_.ss.empty()) {
-      out += frame.cursorStyle == 0 ? StyleReset() : Expand(caps_.ss, frame.cursorStyle);
+    if (frame.cursorStyle != style_ && !caps_[Cap::Ss].empty()) {
+      out += frame.cursorStyle == 0 ? StyleReset() : Expand(Cap::Ss, frame.cursorStyle);
       style_ = frame.cursorStyle;
     }
-    if (visible_ != 1) out += caps_.cnorm;
+    if (visible_ != 1) out += caps_[Cap::Cnorm];
     visible_ = 1;
   } else {
-    if (frame.parkHiddenCursor && caps_.civis.empty()) MoveTo(column, row, out);
-    if (visible_ != 0) out += caps_.civis;
+    if (frame.parkHiddenCursor && caps_[Cap::Civis].empty()) MoveTo(column, row, out);
+    if (visible_ != 0) out += caps_[Cap::Civis];
     visible_ = 0;
   }
   shown_.cursorColumn = column;
@@ -246,8 +237,8 @@ std::string FrameEncoder::Encode(const TermFrame& given, std::size_t budget) {
 // DECSCUSR 0 is the shape the user set up; terminfo's Se is often a fixed shape (xterm's is a
 // steady block), so it serves only terminals whose Ss is some other form.
 std::string FrameEncoder::StyleReset() const {
-  if (Expand(caps_.ss, 1) == "\x1b[1 q") return "\x1b[0 q";
-  return caps_.se;
+  if (Expand(Cap::Ss, 1) == "\x1b[1 q") return "\x1b[0 q";
+  return caps_[Cap::Se];
 }
 
 void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
@@ -263,7 +254,7 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
   const TermCell first = frame.At(area.left, area.top);
   const bool coversAll = area == WholeOf(frame);
   if (clearWhole_ && scroll == 0 && IsPlainBlank(first) && CanErase(first) &&
-      !caps_.clear.empty() && (coversAll || first == TermCell{}) &&
+      !caps_[Cap::Clear].empty() && (coversAll || first == TermCell{}) &&
       ClearIsCheaper(frame, area, first, hinted)) {
     ClearAll(first, out);
     hinted = false;  // the rows as they were are gone
@@ -384,7 +375,7 @@ bool FrameEncoder::ClearIsCheaper(const TermFrame& frame, const CellRect& area,
   // The difference: a byte a changed cell, a move a changed row and an erase where the change
   // is to the blank. The count of the erase's side stops once it is the dearer.
   constexpr int kRowMove = 6, kErase = 4;
-  long clearCost = static_cast<long>(caps_.clear.size()) + kErase;
+  long clearCost = static_cast<long>(caps_[Cap::Clear].size()) + kErase;
   long diffCost = 0;
   // The most the difference can cost: every row it may draw, whole.
   long diffMost = 0;
@@ -416,8 +407,8 @@ bool FrameEncoder::ClearIsCheaper(const TermFrame& frame, const CellRect& area,
 std::string FrameEncoder::WholeScreenRegion(int rows) const {
   // The parameterless form means the whole screen whatever its size; a region of one row, as
   // the parametered form gives on a one-row terminal, is no region and would be ignored.
-  if (Expand(caps_.csr, 0, 1) == "\x1b[1;2r") return "\x1b[r";
-  return Expand(caps_.csr, 0, rows - 1);
+  if (Expand(Cap::Csr, 0, 1) == "\x1b[1;2r") return "\x1b[r";
+  return Expand(Cap::Csr, 0, rows - 1);
 }
 
 TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
@@ -447,7 +438,7 @@ TermCell FrameEncoder::CommonBlank(const TermFrame& frame) const {
 
 void FrameEncoder::ClearAll(const TermCell& blank, std::string& out) {
   SetPen(blank.look, out);
-  out += caps_.clear;
+  out += caps_[Cap::Clear];
   const TermCell fill = EraseCell();
   std::fill(shown_.cells.begin(), shown_.cells.end(), fill);
   std::fill(shownHashKnown_.begin(), shownHashKnown_.end(), 0);
@@ -476,22 +467,18 @@ bool FrameEncoder::CanErase(const TermCell& blank) const {
 
 std::size_t FrameEncoder::ShortestMove() const {
   if (shortestMove_ == 0) {
-    std::size_t n = Expand(caps_.cup, 0, 0).size();
-    for (const std::string* s : {&caps_.cuf1, &caps_.cuf, &caps_.hpa}) {
-      const std::string& bytes = s == &caps_.cuf1 ? caps_.cuf1 : Expand(*s, s == &caps_.cuf ? 1 : 0);
+    std::size_t n = Expand(Cap::Cup, 0, 0).size();
+    for (const std::string& bytes : {caps_[Cap::Cuf1], Expand(Cap::Cuf, 1), Expand(Cap::Hpa, 0)})
       if (!bytes.empty()) n = std::min(n, bytes.size());
-    }
     shortestMove_ = std::max<std::size_t>(n, 1);
   }
   return shortestMove_;
 }
 
-const std::string& FrameEncoder::Expand(const std::string& cap, int p1, int p2) const {
-  // Every capability is a member of caps_: its place in caps_ names it, in a copy as well.
-  const ExpansionKey key{reinterpret_cast<const char*>(&cap) - reinterpret_cast<const char*>(&caps_),
-                         p1, p2};
+const std::string& FrameEncoder::Expand(Cap cap, int p1, int p2) const {
+  const ExpansionKey key{cap, p1, p2};
   auto it = expansions_.find(key);
-  if (it == expansions_.end()) it = expansions_.emplace(key, ExpandCap(cap, p1, p2)).first;
+  if (it == expansions_.end()) it = expansions_.emplace(key, ExpandCap(caps_[cap], p1, p2)).first;
   return it->second;
 }
 
@@ -512,9 +499,10 @@ int FrameEncoder::FindScroll(const TermFrame& frame, const CellRect& area, bool 
   const int top = frame.scrollTop;
   const int bottom = frame.scrollBottom;
   if (top < area.top || bottom <= top || bottom >= area.bottom) return 0;
-  const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
-  const bool byLines = (!caps_.dl.empty() || !caps_.dl1.empty()) &&
-                       (!caps_.il.empty() || !caps_.il1.empty());
+  const bool byRegion =
+      !caps_[Cap::Csr].empty() && !caps_[Cap::Ind].empty() && !caps_[Cap::Ri].empty();
+  const bool byLines = (!caps_[Cap::Dl].empty() || !caps_[Cap::Dl1].empty()) &&
+                       (!caps_[Cap::Il].empty() || !caps_[Cap::Il1].empty());
   if (!byRegion && !byLines) return 0;
   const int n = bottom - top + 1;
   const auto un = static_cast<std::size_t>(n);
@@ -603,9 +591,10 @@ bool FrameEncoder::ScrollIsCheaper(const TermFrame& frame, const CellRect& colum
 int FrameEncoder::ScrollCost(const TermFrame& frame, const CellRect& area, int k) const {
   // The scroll's own bytes: the region where it is not set yet, a move and the scroll.
   const int top = frame.scrollTop, bottom = frame.scrollBottom;
-  const bool byRegion = !caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty();
+  const bool byRegion =
+      !caps_[Cap::Csr].empty() && !caps_[Cap::Ind].empty() && !caps_[Cap::Ri].empty();
   const int regionCost = byRegion && (regionTop_ != top || regionBottom_ != bottom)
-                             ? static_cast<int>(Expand(caps_.csr, top, bottom).size())
+                             ? static_cast<int>(Expand(Cap::Csr, top, bottom).size())
                              : 0;
   // The rows it brings in come blank in the colour of the terminal's last column (a margin on
   // a larger terminal): where the row's own blanks differ, each takes an erase more.
@@ -655,9 +644,9 @@ void FrameEncoder::ShiftRows(int top, int bottom, int k) {
 void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
   const int last = shown_.rows - 1;
   const int count = k > 0 ? k : -k;
-  if (!caps_.csr.empty() && !caps_.ind.empty() && !caps_.ri.empty()) {
+  if (!caps_[Cap::Csr].empty() && !caps_[Cap::Ind].empty() && !caps_[Cap::Ri].empty()) {
     if (regionTop_ != top || regionBottom_ != bottom) {
-      out += Expand(caps_.csr, top, bottom);
+      out += Expand(Cap::Csr, top, bottom);
       regionTop_ = top;
       regionBottom_ = bottom;
       cursorColumn_ = cursorRow_ = -1;  // the region's change homes the cursor
@@ -665,36 +654,36 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
     const int column = cursorColumn_ >= 0 ? cursorColumn_ : 0;
     if (k > 0) {
       MoveTo(column, bottom, out);
-      out += count > 1 && !caps_.indn.empty() ? Expand(caps_.indn, count)
-                                              : Repeat(caps_.ind, count);
-      if (newlineReturns_ && caps_.ind == "\n") cursorColumn_ = 0;
+      out += count > 1 && !caps_[Cap::Indn].empty() ? Expand(Cap::Indn, count)
+                                                    : Repeat(caps_[Cap::Ind], count);
+      if (newlineReturns_ && caps_[Cap::Ind] == "\n") cursorColumn_ = 0;
     } else {
       MoveTo(column, top, out);
-      out += count > 1 && !caps_.rin.empty() ? Expand(caps_.rin, count)
-                                             : Repeat(caps_.ri, count);
+      out += count > 1 && !caps_[Cap::Rin].empty() ? Expand(Cap::Rin, count)
+                                                   : Repeat(caps_[Cap::Ri], count);
     }
     ShiftRows(top, bottom, k);
     return;
   }
   // Without a region: lines deleted at one end and inserted at the other keep what lies below.
-  auto lines = [&](const std::string& many, const std::string& one) {
-    return !many.empty() && (count > 1 || one.empty()) ? Expand(many, count)
-                                                        : Repeat(one, count);
+  auto lines = [&](Cap many, Cap one) {
+    return !caps_[many].empty() && (count > 1 || caps_[one].empty()) ? Expand(many, count)
+                                                                     : Repeat(caps_[one], count);
   };
   const int lowStart = bottom - count + 1;
   if (k > 0) {
     MoveTo(0, top, out);
-    out += lines(caps_.dl, caps_.dl1);
+    out += lines(Cap::Dl, Cap::Dl1);
     ShiftRows(top, last, count);
     MoveTo(0, lowStart, out);
-    out += lines(caps_.il, caps_.il1);
+    out += lines(Cap::Il, Cap::Il1);
     ShiftRows(lowStart, last, -count);
   } else {
     MoveTo(0, lowStart, out);
-    out += lines(caps_.dl, caps_.dl1);
+    out += lines(Cap::Dl, Cap::Dl1);
     ShiftRows(lowStart, last, count);
     MoveTo(0, top, out);
-    out += lines(caps_.il, caps_.il1);
+    out += lines(Cap::Il, Cap::Il1);
     ShiftRows(top, last, -count);
   }
 }
@@ -723,16 +712,16 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area
       for (int i = c; i < run; ++i)
         if (!(shown_.At(i, row) == want)) lastWrong = i;
       const int wrong = lastWrong - c + 1;
-      const bool tail = run == cols && !caps_.el.empty() &&
-                        static_cast<std::size_t>(wrong) > caps_.el.size();
+      const bool tail = run == cols && !caps_[Cap::El].empty() &&
+                        static_cast<std::size_t>(wrong) > caps_[Cap::El].size();
       if (!tail) run = lastWrong + 1;
       bool erase = tail;
-      if (!tail && run - c >= kMinEraseRun && !caps_.ech.empty()) {
+      if (!tail && run - c >= kMinEraseRun && !caps_[Cap::Ech].empty()) {
         // The erase leaves the cursor where it was: it pays for the jump past the run as well.
         const int savedColumn = cursorColumn_, savedRow = cursorRow_;
         cursorColumn_ = c;
         cursorRow_ = row;
-        const std::size_t cost = Expand(caps_.ech, run - c).size() + CheapestMove(run, row).size();
+        const std::size_t cost = Expand(Cap::Ech, run - c).size() + CheapestMove(run, row).size();
         cursorColumn_ = savedColumn;
         cursorRow_ = savedRow;
         erase = cost < static_cast<std::size_t>(run - c);
@@ -741,7 +730,7 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area
         StartRow(frame, row, c, out);
         MoveTo(c, row, out);
         SetPen(want.look, out);
-        out += tail ? caps_.el : Expand(caps_.ech, run - c);
+        out += tail ? caps_[Cap::El] : Expand(Cap::Ech, run - c);
         const TermCell fill = EraseCell();
         for (int i = c; i < (tail ? cols : run); ++i) shown_.At(i, row) = fill;
         shownHashKnown_[static_cast<std::size_t>(row)] = 0;
@@ -801,16 +790,16 @@ void FrameEncoder::PutGlyph(char32_t glyph, std::string& out) {
   const char sent = name > 0 ? acs_[static_cast<std::size_t>(name)] : 0;
   if (sent != 0) {
     if (!acsOn_) {
-      if (!acsEnabled_) out += caps_.enacs;
+      if (!acsEnabled_) out += caps_[Cap::Enacs];
       acsEnabled_ = true;
-      out += caps_.smacs;
+      out += caps_[Cap::Smacs];
       acsOn_ = true;
     }
     out.push_back(sent);
     return;
   }
   if (acsOn_) {
-    out += caps_.rmacs;
+    out += caps_[Cap::Rmacs];
     acsOn_ = false;
   }
   if (glyph < 0x20 || glyph == 0x7F || (glyph >= 0x80 && glyph < 0xA0)) glyph = U'?';
@@ -832,7 +821,7 @@ void FrameEncoder::MoveTo(int column, int row, std::string& out) {
 }
 
 std::string FrameEncoder::CheapestMove(int column, int row) const {
-  std::string best = Expand(caps_.cup, row, column);
+  std::string best = Expand(Cap::Cup, row, column);
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
@@ -850,14 +839,14 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
     // LF scrolls at the bottom margin; it is used only where no margin is crossed.
     const int margin = regionTop_ >= 0 ? regionBottom_ : shown_.rows - 1;
     const bool crosses = cursorRow_ <= margin && row > margin;
-    if (d <= kMaxRepeatMove && caps_.cud1 == "\n" && !crosses && cursorRow_ != margin)
+    if (d <= kMaxRepeatMove && caps_[Cap::Cud1] == "\n" && !crosses && cursorRow_ != margin)
       verticals.push_back({Repeat("\n", d), newlineReturns_ ? 0 : cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
+    if (!caps_[Cap::Vpa].empty()) verticals.push_back({Expand(Cap::Vpa, row), cursorColumn_});
   } else {
-    if (-d <= kMaxRepeatMove && !caps_.cuu1.empty())
-      verticals.push_back({Repeat(caps_.cuu1, -d), cursorColumn_});
-    if (!caps_.cuu.empty()) verticals.push_back({Expand(caps_.cuu, -d), cursorColumn_});
-    if (!caps_.vpa.empty()) verticals.push_back({Expand(caps_.vpa, row), cursorColumn_});
+    if (-d <= kMaxRepeatMove && !caps_[Cap::Cuu1].empty())
+      verticals.push_back({Repeat(caps_[Cap::Cuu1], -d), cursorColumn_});
+    if (!caps_[Cap::Cuu].empty()) verticals.push_back({Expand(Cap::Cuu, -d), cursorColumn_});
+    if (!caps_[Cap::Vpa].empty()) verticals.push_back({Expand(Cap::Vpa, row), cursorColumn_});
   }
   for (const Step& v : verticals) {
     const int from = v.column;
@@ -865,22 +854,23 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
       consider(v.bytes);
       continue;
     }
-    if (!caps_.hpa.empty()) consider(v.bytes + Expand(caps_.hpa, column));
-    if (!caps_.cr.empty()) {
+    if (!caps_[Cap::Hpa].empty()) consider(v.bytes + Expand(Cap::Hpa, column));
+    if (!caps_[Cap::Cr].empty()) {
       if (column == 0) {
-        consider(v.bytes + caps_.cr);
-      } else if (!caps_.cuf.empty()) {
-        consider(v.bytes + caps_.cr +
-                 (column == 1 && !caps_.cuf1.empty() ? caps_.cuf1 : Expand(caps_.cuf, column)));
+        consider(v.bytes + caps_[Cap::Cr]);
+      } else if (!caps_[Cap::Cuf].empty()) {
+        consider(v.bytes + caps_[Cap::Cr] +
+                 (column == 1 && !caps_[Cap::Cuf1].empty() ? caps_[Cap::Cuf1]
+                                                           : Expand(Cap::Cuf, column)));
       }
     }
     if (from < 0) continue;
     if (column > from) {
-      if (!caps_.cuf.empty()) consider(v.bytes + Expand(caps_.cuf, column - from));
-      if (!caps_.cuf1.empty() && column - from <= kMaxRepeatMove)
-        consider(v.bytes + Repeat(caps_.cuf1, column - from));
-    } else if (!caps_.cub1.empty() && from - column <= kMaxRepeatMove) {
-      consider(v.bytes + Repeat(caps_.cub1, from - column));
+      if (!caps_[Cap::Cuf].empty()) consider(v.bytes + Expand(Cap::Cuf, column - from));
+      if (!caps_[Cap::Cuf1].empty() && column - from <= kMaxRepeatMove)
+        consider(v.bytes + Repeat(caps_[Cap::Cuf1], column - from));
+    } else if (!caps_[Cap::Cub1].empty() && from - column <= kMaxRepeatMove) {
+      consider(v.bytes + Repeat(caps_[Cap::Cub1], from - column));
     }
   }
   return best;
@@ -889,10 +879,10 @@ std::string FrameEncoder::CheapestMove(int column, int row) const {
 // A direct-colour entry's setaf and setab take the RGB value itself; other terminals that show
 // RGB take the ECMA-48 form.
 std::string FrameEncoder::ColourSequence(bool foreground, int n) const {
-  const std::string& cap = foreground ? caps_.setaf : caps_.setab;
+  const Cap cap = foreground ? Cap::Setaf : Cap::Setab;
   if (!IsRgbColour(n)) return Expand(cap, n);
   const int rgb = n & 0xFFFFFF;
-  if (!caps_.directColour) return "\x1b[" + ColourParam(foreground ? 30 : 40, n) + "m";
+  if (!caps_.directColour) return "\x1b[" + EcmaColourParams(foreground ? 30 : 40, n) + "m";
   if (rgb >= 8) return Expand(cap, rgb);
   // Below 8 the entry's numbers name ANSI colours: its RGB form is taken from a value with three
   // channels apart, their numbers replaced by the colour's (black is 0, 0, 0).
@@ -910,7 +900,7 @@ std::string FrameEncoder::EcmaColour(int base, int n) const {
     const std::string params = SgrParams(ColourSequence(base == 30, n));
     if (!params.empty()) return params;
   }
-  return ColourParam(base, n);
+  return EcmaColourParams(base, n);
 }
 
 void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
@@ -935,13 +925,14 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
     if (params == "0") params.clear();  // CSI m resets as well
     out += "\x1b[" + params + "m";
   } else {
-    if (fresh) out += caps_.sgr0;
+    if (fresh) out += caps_[Cap::Sgr0];
     // xterm's and the VT100's sgr0 also leave the line-drawing set.
-    if (fresh && acsOn_ && caps_.sgr0.find(caps_.rmacs) != std::string::npos) acsOn_ = false;
-    if (on(want.bold, pen_.bold)) out += caps_.bold;
-    if (on(want.underline, pen_.underline)) out += caps_.smul;
-    if (on(want.blink, pen_.blink)) out += caps_.blink;
-    if (on(want.reverse, pen_.reverse)) out += caps_.rev;
+    if (fresh && acsOn_ && caps_[Cap::Sgr0].find(caps_[Cap::Rmacs]) != std::string::npos)
+      acsOn_ = false;
+    if (on(want.bold, pen_.bold)) out += caps_[Cap::Bold];
+    if (on(want.underline, pen_.underline)) out += caps_[Cap::Smul];
+    if (on(want.blink, pen_.blink)) out += caps_[Cap::Blink];
+    if (on(want.reverse, pen_.reverse)) out += caps_[Cap::Rev];
     if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) out += ColourSequence(true, want.fg);
     if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) out += ColourSequence(false, want.bg);
   }

@@ -148,10 +148,10 @@ class FrameEncoder {
   // The fewest bytes any move to the right on a row takes.
   std::size_t ShortestMove() const;
   // A capability of caps_ with its parameters, expanded once and kept.
-  const std::string& Expand(const std::string& cap, int p1 = 0, int p2 = 0) const;
+  const std::string& Expand(Cap cap, int p1 = 0, int p2 = 0) const;
 
   struct ExpansionKey {
-    std::ptrdiff_t cap;  // the capability's offset in TerminalCaps
+    Cap cap;
     int p1, p2;
     bool operator==(const ExpansionKey&) const = default;
   };
@@ -168,7 +168,7 @@ class FrameEncoder {
   bool utf8_;
   bool newlineReturns_;
   bool clearWhole_;
-  TermFrame shown_;
+  TermFrame shown_;  // what the terminal shows now, by the bytes sent so far
   TermFrame visibleCopy_;  // a frame with hidden text as the terminal shows it
   std::vector<std::uint64_t> shownHash_;  // per row of shown_, while shownHashKnown_
   std::vector<char> shownHashKnown_;

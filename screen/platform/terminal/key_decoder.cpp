@@ -28,19 +28,19 @@ struct NamedKey {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr NamedKey kUp{pk::kUp, pk::kUp, pk::kCtrlUp, pk::kAltUp};
-constexpr NamedKey kDown{pk::kDown, pk::kDown, pk::kCtrlDown, pk::kAltDown};
-constexpr NamedKey kLeft{pk::kLeft, pk::kLeft, pk::kCtrlLeft, pk::kAltLeft};
-constexpr NamedKey kRight{pk::kRight, pk::kRight, pk::kCtrlRight, pk::kAltRight};
-constexpr NamedKey kHome{pk::kHome, pk::kHome, pk::kCtrlHome, pk::kAltHome};
-constexpr NamedKey kEnd{pk::kEnd, pk::kEnd, pk::kCtrlEnd, pk::kAltEnd};
-constexpr NamedKey kPgUp{pk::kPgUp, pk::kPgUp, pk::kCtrlPgUp, pk::kAltPgUp};
-constexpr NamedKey kPgDn{pk::kPgDn, pk::kPgDn, pk::kCtrlPgDn, pk::kAltPgDn};
-constexpr NamedKey kIns{pk::kIns, pk::kIns, pk::kCtrlIns, pk::kAltIns};
-constexpr NamedKey kDel{pk::kDel, pk::kDel, pk::kCtrlDel, pk::kAltDel};
-constexpr NamedKey kCentre{pk::kKeypadCentre, pk::kKeypadCentre, pk::kKeypadCentre,
+constexpr NamedKey kUpKey{pk::kUp, pk::kUp, pk::kCtrlUp, pk::kAltUp};
+constexpr NamedKey kDownKey{pk::kDown, pk::kDown, pk::kCtrlDown, pk::kAltDown};
+constexpr NamedKey kLeftKey{pk::kLeft, pk::kLeft, pk::kCtrlLeft, pk::kAltLeft};
+constexpr NamedKey kRightKey{pk::kRight, pk::kRight, pk::kCtrlRight, pk::kAltRight};
+constexpr NamedKey kHomeKey{pk::kHome, pk::kHome, pk::kCtrlHome, pk::kAltHome};
+constexpr NamedKey kEndKey{pk::kEnd, pk::kEnd, pk::kCtrlEnd, pk::kAltEnd};
+constexpr NamedKey kPgUpKey{pk::kPgUp, pk::kPgUp, pk::kCtrlPgUp, pk::kAltPgUp};
+constexpr NamedKey kPgDnKey{pk::kPgDn, pk::kPgDn, pk::kCtrlPgDn, pk::kAltPgDn};
+constexpr NamedKey kInsKey{pk::kIns, pk::kIns, pk::kCtrlIns, pk::kAltIns};
+constexpr NamedKey kDelKey{pk::kDel, pk::kDel, pk::kCtrlDel, pk::kAltDel};
+constexpr NamedKey kCentreKey{pk::kKeypadCentre, pk::kKeypadCentre, pk::kKeypadCentre,
                            pk::kKeypadCentre};
-constexpr NamedKey kBackTab{pk::kShiftTab, pk::kShiftTab, pk::kShiftTab, pk::kShiftTab};
+constexpr NamedKey kBackTabKey{pk::kShiftTab, pk::kShiftTab, pk::kShiftTab, pk::kShiftTab};
 
 // F1..F10 follow each other in every column; F11 and F12 come from the enhanced keyboard.
 constexpr NamedKey FunctionKey(int n) {
@@ -78,22 +78,23 @@ constexpr FinalEntry CtrlArrow(char f, NamedKey k) {
 
 // ESC [ <final> and ESC [ 1 ; <modifier> <final>. E and G are the keypad's centre key.
 constexpr std::array kCsiFinals = {
-    Key('A', kUp),          Key('B', kDown),          Key('C', kRight),
-    Key('D', kLeft),        Key('H', kHome),          Key('F', kEnd),
-    Key('E', kCentre),      Key('G', kCentre),        Key('P', FunctionKey(1)),
+    Key('A', kUpKey),          Key('B', kDownKey),          Key('C', kRightKey),
+    Key('D', kLeftKey),        Key('H', kHomeKey),          Key('F', kEndKey),
+    Key('E', kCentreKey),      Key('G', kCentreKey),        Key('P', FunctionKey(1)),
     Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
-    Key('Z', kBackTab),
-    ShiftArrow('a', kUp),   ShiftArrow('b', kDown),   ShiftArrow('c', kRight),
-    ShiftArrow('d', kLeft),
+    Key('Z', kBackTabKey),
+    ShiftArrow('a', kUpKey),   ShiftArrow('b', kDownKey),   ShiftArrow('c', kRightKey),
+    ShiftArrow('d', kLeftKey),
 };
 
 // ESC O <final>, ESC O <modifier> <final>: cursor keys, F1..F4 (the VT100's PF1..PF4), rxvt's
 // Ctrl arrows and the application keypad, whose keys type their characters.
 constexpr std::array kSs3Finals = {
-    Key('A', kUp),   Key('B', kDown),  Key('C', kRight), Key('D', kLeft),
-    Key('H', kHome), Key('F', kEnd),   Key('E', kCentre), Key('P', FunctionKey(1)),
+    Key('A', kUpKey),   Key('B', kDownKey),  Key('C', kRightKey), Key('D', kLeftKey),
+    Key('H', kHomeKey), Key('F', kEndKey),   Key('E', kCentreKey), Key('P', FunctionKey(1)),
     Key('Q', FunctionKey(2)), Key('R', FunctionKey(3)), Key('S', FunctionKey(4)),
-    CtrlArrow('a', kUp), CtrlArrow('b', kDown), CtrlArrow('c', kRight), CtrlArrow('d', kLeft),
+    CtrlArrow('a', kUpKey), CtrlArrow('b', kDownKey), CtrlArrow('c', kRightKey),
+    CtrlArrow('d', kLeftKey),
     Char('M', '\r'), Char('X', '='),  Char('j', '*'),   Char('k', '+'),
     Char('l', ','),  Char('m', '-'),  Char('n', '.'),   Char('o', '/'),
     Char('p', '0'),  Char('q', '1'),  Char('r', '2'),   Char('s', '3'),
@@ -109,8 +110,9 @@ struct TildeEntry {
 };
 
 constexpr std::array kTildeKeys = {
-    TildeEntry{1, kHome},  TildeEntry{2, kIns},   TildeEntry{3, kDel},  TildeEntry{4, kEnd},
-    TildeEntry{5, kPgUp},  TildeEntry{6, kPgDn},  TildeEntry{7, kHome}, TildeEntry{8, kEnd},
+    TildeEntry{1, kHomeKey}, TildeEntry{2, kInsKey},  TildeEntry{3, kDelKey},
+    TildeEntry{4, kEndKey},  TildeEntry{5, kPgUpKey}, TildeEntry{6, kPgDnKey},
+    TildeEntry{7, kHomeKey}, TildeEntry{8, kEndKey},
     TildeEntry{11, FunctionKey(1)}, TildeEntry{12, FunctionKey(2)}, TildeEntry{13, FunctionKey(3)},
     TildeEntry{14, FunctionKey(4)}, TildeEntry{15, FunctionKey(5)}, TildeEntry{17, FunctionKey(6)},
     TildeEntry{18, FunctionKey(7)}, TildeEntry{19, FunctionKey(8)}, TildeEntry{20, FunctionKey(9)},
@@ -143,21 +145,27 @@ struct AltChordEntry {
   DecodedKey key;
 };
 
-constexpr DecodedKey Ext(std::uint8_t scan) { return {Kind::Extended, scan}; }
-
 constexpr std::array kAltChords = {
-    AltChordEntry{' ', {Kind::Char, pk::kSpace}},    AltChordEntry{'\t', Ext(pk::kShiftTab)},
-    AltChordEntry{'\x08', Ext(pk::kAltBackspace)},   AltChordEntry{'\x7F', Ext(pk::kAltBackspace)},
-    AltChordEntry{'\r', Ext(pk::kAltEnter)},         AltChordEntry{'[', Ext(pk::kAltLeftBracket)},
-    AltChordEntry{']', Ext(pk::kAltRightBracket)},   AltChordEntry{';', Ext(pk::kAltSemicolon)},
-    AltChordEntry{'\'', Ext(pk::kAltQuote)},         AltChordEntry{'`', Ext(pk::kAltBackquote)},
-    AltChordEntry{'\\', Ext(pk::kAltBackslash)},     AltChordEntry{',', Ext(pk::kAltComma)},
-    AltChordEntry{'.', Ext(pk::kAltPeriod)},         AltChordEntry{'/', Ext(pk::kAltSlash)},
-    AltChordEntry{'-', Ext(pk::kAltMinus)},          AltChordEntry{'=', Ext(pk::kAltEquals)},
+    AltChordEntry{' ', CharKey(pk::kSpace)},
+    AltChordEntry{'\t', ExtendedKey(pk::kShiftTab)},
+    AltChordEntry{'\x08', ExtendedKey(pk::kAltBackspace)},
+    AltChordEntry{'\x7F', ExtendedKey(pk::kAltBackspace)},
+    AltChordEntry{'\r', ExtendedKey(pk::kAltEnter)},
+    AltChordEntry{'[', ExtendedKey(pk::kAltLeftBracket)},
+    AltChordEntry{']', ExtendedKey(pk::kAltRightBracket)},
+    AltChordEntry{';', ExtendedKey(pk::kAltSemicolon)},
+    AltChordEntry{'\'', ExtendedKey(pk::kAltQuote)},
+    AltChordEntry{'`', ExtendedKey(pk::kAltBackquote)},
+    AltChordEntry{'\\', ExtendedKey(pk::kAltBackslash)},
+    AltChordEntry{',', ExtendedKey(pk::kAltComma)},
+    AltChordEntry{'.', ExtendedKey(pk::kAltPeriod)},
+    AltChordEntry{'/', ExtendedKey(pk::kAltSlash)},
+    AltChordEntry{'-', ExtendedKey(pk::kAltMinus)},
+    AltChordEntry{'=', ExtendedKey(pk::kAltEquals)},
 };
 
 // An Alt chord without a PC code: an extended key that no key table lists.
-constexpr DecodedKey kChordWithoutCode{Kind::Extended, pk::kAltWithoutCode};
+constexpr DecodedKey kChordWithoutCode = ExtendedKey(pk::kAltWithoutCode);
 
 DecodedKey AltChord(std::uint8_t ch) {
   if (const std::uint8_t letter = pk::AltLetter(static_cast<char>(ch)); letter != 0 && ch < 0x80)

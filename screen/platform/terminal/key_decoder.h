@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "screen/pc_keys.h"
+
 namespace dv {
 
 // One decoded key, or the request to suspend the program (Ctrl-Z).
@@ -19,6 +21,16 @@ struct DecodedKey {
 
   bool operator==(const DecodedKey&) const = default;
 };
+
+constexpr DecodedKey CharKey(std::uint8_t code) { return {DecodedKey::Kind::Char, code}; }
+constexpr DecodedKey ExtendedKey(std::uint8_t scan) { return {DecodedKey::Kind::Extended, scan}; }
+
+// The PC key a decoded key stands for, as the terminal platform hands it to the program; none
+// for the request to suspend.
+constexpr std::optional<PcKey> PcKeyOf(const DecodedKey& key) {
+  if (key.kind == DecodedKey::Kind::Suspend) return std::nullopt;
+  return PcKey{key.code, key.kind == DecodedKey::Kind::Extended};
+}
 
 // A lone Esc is the Esc key when no byte has followed it within this time.
 constexpr std::uint64_t kEscapeTimeoutMs = 50;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "screen/pc_keys.h"
+
 namespace dv {
 
 // Keys queued at most; beyond it a key is dropped (the platform rings the bell). Large enough
@@ -24,22 +26,16 @@ class KeyQueue {
     bool escOvertook = false;  // an Esc overtook a paste: it is the next key
   };
 
-  // Queues a character (code) or an extended key (0 and its scan code).
-  Added AddChar(std::uint8_t code);
-  Added AddExtended(std::uint8_t scan);
+  Added Add(PcKey key);
+  Added AddChar(std::uint8_t code) { return Add({code, false}); }
+  Added AddExtended(std::uint8_t scan) { return Add({scan, true}); }
 
-  bool Empty() const { return bytes_.empty(); }
-  std::size_t Keys() const { return keys_; }
-  // The next byte: an extended key gives its 0, then its scan code.
-  std::uint8_t Pop();
+  bool Empty() const { return keys_.empty(); }
+  std::size_t Keys() const { return keys_.size(); }
+  PcKey Pop();
 
  private:
-  // Drops every whole key queued; an extended key whose 0 was already read keeps its scan code.
-  std::size_t DropQueued();
-
-  std::deque<std::uint8_t> bytes_;
-  std::size_t keys_ = 0;          // whole keys in bytes_, a half-read one included
-  bool scanCodeNext_ = false;     // the front byte is the scan code of a key whose 0 was read
+  std::deque<PcKey> keys_;
 };
 
 }  // namespace dv

@@ -282,7 +282,7 @@ Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
 std::string Presenter::Start() {
   std::string out;
   if (options_.alternateScreen) {
-    out += Caps().smcup;
+    out += Caps()[Cap::Smcup];
     if (Caps().xtermModes) {
       out += kSaveModes;
       out += kModesOn;
@@ -302,7 +302,8 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
     // never be seen. Only the shutdown's blank screen is sent, as a clear in the terminal's own
     // colours with the cursor at the top left, for a terminal that ignores the switch (tmux's
     // alternate-screen off, xterm's titeInhibit) and would otherwise keep the last page.
-    if (IsShutDownScreen(frame)) out = (Caps().ecmaSgr ? "\x1b[m" : Caps().sgr0) + Caps().clear;
+    if (IsShutDownScreen(frame))
+      out = (Caps().ecmaSgr ? "\x1b[m" : Caps()[Cap::Sgr0]) + Caps()[Cap::Clear];
   } else if (options_.alternateScreen && TooSmallForScreen(columns, rows)) {
     out = encoder_.Encode(TooSmallNotice(columns, rows));
     memory_.previousKnown = false;
@@ -312,24 +313,24 @@ std::string Presenter::Show(const Frame& frame, int columns, int rows, bool last
     out = encoder_.Encode(layout_, last ? 0 : budget);
   }
   if (bellPending_) {
-    out += Caps().bel.empty() ? std::string("\a") : Caps().bel;
+    out += Caps()[Cap::Bel].empty() ? std::string("\a") : Caps()[Cap::Bel];
     bellPending_ = false;
   }
   return out;
 }
 
 bool Presenter::LeavesAlternateScreen() const {
-  return options_.alternateScreen && !Caps().smcup.empty() && !Caps().rmcup.empty();
+  return options_.alternateScreen && !Caps()[Cap::Smcup].empty() && !Caps()[Cap::Rmcup].empty();
 }
 
 std::string Presenter::Stop() {
   // Mode 1049 restores the cursor saved on entry, its colours and attributes with it, so the
   // pen needs no reset of its own there.
-  const bool restoresPen =
-      LeavesAlternateScreen() && started_ && Caps().rmcup.find("\x1b[?1049l") != std::string::npos;
+  const bool restoresPen = LeavesAlternateScreen() && started_ &&
+                           Caps()[Cap::Rmcup].find("\x1b[?1049l") != std::string::npos;
   std::string out = encoder_.Leave(!restoresPen, rows_);
   if (options_.alternateScreen && started_) {
-    out += Caps().rmcup;
+    out += Caps()[Cap::Rmcup];
     if (Caps().xtermModes) out += kRestoreModes;
   }
   started_ = false;
@@ -341,7 +342,7 @@ std::string Presenter::LastResortStop() const {
   std::string out = "\x18";  // CAN: a control sequence cut short ends here
   out += encoder_.LastResortLeave();
   if (options_.alternateScreen) {
-    out += Caps().rmcup;
+    out += Caps()[Cap::Rmcup];
     if (Caps().xtermModes) out += kRestoreModes;
   }
   return out;

@@ -6,13 +6,47 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "screen/platform/terminal/builtin_terminfo.h"
+#include "screen/platform/terminal/cell_look.h"
 
 namespace dv {
 
 namespace {
+
+// Each string's name in terminfo, in the order of Cap, as tmux keeps its table of terminal
+// codes; nullptr for the strings the loader works out itself.
+struct CapName {
+  Cap cap;
+  const char* terminfo;
+};
+constexpr CapName kCapNames[] = {
+    {Cap::Cup, "cup"},         {Cap::Hpa, "hpa"},        {Cap::Vpa, "vpa"},
+    {Cap::Cuf, "cuf"},         {Cap::Cuf1, "cuf1"},      {Cap::Cub1, "cub1"},
+    {Cap::Cuu, "cuu"},         {Cap::Cuu1, "cuu1"},      {Cap::Cud1, "cud1"},
+    {Cap::Cr, "cr"},           {Cap::Csr, "csr"},        {Cap::Ind, "ind"},
+    {Cap::Indn, "indn"},       {Cap::Ri, "ri"},          {Cap::Rin, "rin"},
+    {Cap::Dl, "dl"},           {Cap::Dl1, "dl1"},        {Cap::Il, "il"},
+    {Cap::Il1, "il1"},         {Cap::El, "el"},          {Cap::Ech, "ech"},
+    {Cap::Clear, "clear"},     {Cap::Smcup, "smcup"},    {Cap::Rmcup, "rmcup"},
+    {Cap::Civis, "civis"},     {Cap::Cnorm, "cnorm"},    {Cap::Sgr0, "sgr0"},
+    {Cap::Bold, "bold"},       {Cap::Smul, "smul"},      {Cap::Rev, "rev"},
+    {Cap::Blink, "blink"},     {Cap::Setaf, "setaf"},    {Cap::Setab, "setab"},
+    {Cap::Bel, "bel"},         {Cap::Ss, "Ss"},          {Cap::Se, "Se"},
+    {Cap::Tsl, "tsl"},         {Cap::Fsl, "fsl"},        {Cap::Acsc, "acsc"},
+    {Cap::Smacs, "smacs"},     {Cap::Rmacs, "rmacs"},    {Cap::Enacs, "enacs"},
+    {Cap::TitlePush, nullptr}, {Cap::TitlePop, nullptr},
+};
+static_assert(std::size(kCapNames) == kCapCount, "every string has its entry");
+
+constexpr bool InCapOrder() {
+  for (std::size_t i = 0; i < kCapCount; ++i)
+    if (static_cast<std::size_t>(kCapNames[i].cap) != i) return false;
+  return true;
+}
+static_assert(InCapOrder(), "the entries follow Cap");
 
 // Padding ("$<5>") is for terminals that need delays; ours are never that slow.
 std::string WithoutPadding(const char* s) {
@@ -32,13 +66,7 @@ std::string WithoutPadding(const char* s) {
   return out;
 }
 
-std::string Sgr(const std::string& body) { return "\x1b[" + body + "m"; }
-
-std::string EcmaColour(int base, int n) {
-  if (n < 8) return Sgr(std::to_string(base + n));
-  if (n < 16) return Sgr(std::to_string(base + 60 + n - 8));
-  return Sgr(std::to_string(base + 8) + ";5;" + std::to_string(n));
-}
+std::string EcmaColour(int base, int n) { return "\x1b[" + EcmaColourParams(base, n) + "m"; }
 
 }  // namespace
 
@@ -51,17 +79,18 @@ std::string ExpandCap(const std::string& cap, int p1, int p2) {
 
 void DetectEcmaSgr(TerminalCaps& caps) {
   caps.ecmaSgr = false;
-  if (caps.colours > 0 && (caps.setaf.empty() || caps.setab.empty())) return;
+  if (caps.colours > 0 && (caps[Cap::Setaf].empty() || caps[Cap::Setab].empty())) return;
   std::array<int, 7> samples = {0, 7, 8, 15, 16, 231, 255};
   for (int n : samples) {
     // A direct-colour entry's numbers from 8 up are RGB values, not palette entries.
     if (n >= caps.colours || (caps.directColour && n >= 8)) break;
-    if (ExpandCap(caps.setaf, n) != EcmaColour(30, n)) return;
-    if (ExpandCap(caps.setab, n) != EcmaColour(40, n)) return;
+    if (ExpandCap(caps[Cap::Setaf], n) != EcmaColour(30, n)) return;
+    if (ExpandCap(caps[Cap::Setab], n) != EcmaColour(40, n)) return;
   }
-  const std::pair<const std::string*, const char*> attrs[] = {
-      {&caps.bold, "\x1b[1m"}, {&caps.smul, "\x1b[4m"}, {&caps.rev, "\x1b[7m"},
-      {&caps.blink, "\x1b[5m"}};
+  const std::pair<const std::string*, const char*> attrs[] = {{&caps[Cap::Bold], "\x1b[1m"},
+                                                              {&caps[Cap::Smul], "\x1b[4m"},
+                                                              {&caps[Cap::Rev], "\x1b[7m"},
+                                                              {&caps[Cap::Blink], "\x1b[5m"}};
   for (const auto& [cap, ecma] : attrs)
     if (!cap->empty() && *cap != ecma) return;
   caps.ecmaSgr = true;
@@ -73,7 +102,7 @@ void ChooseColourForm(TerminalCaps& caps, bool rgbFlag, bool tcFlag) {
   if (caps.colours <= 0) return;
   // An RGB entry whose setaf still names palette entries (38;5;170 for 0xAA) says only that the
   // terminal takes RGB as well: the ECMA-48 form then.
-  const bool paletteForm = ExpandCap(caps.setaf, 0xAA).find("5;170") != std::string::npos;
+  const bool paletteForm = ExpandCap(caps[Cap::Setaf], 0xAA).find("5;170") != std::string::npos;
   caps.directColour = caps.colours >= (1 << 24) || (rgbFlag && !paletteForm);
   caps.trueColour = !caps.directColour && caps.colours >= 256 && (tcFlag || rgbFlag);
 }
@@ -86,50 +115,51 @@ void UseColourTermSetting(TerminalCaps& caps, const char* colourTerm) {
 
 TerminalCaps EcmaCaps(int colours) {
   TerminalCaps c;
-  c.cup = "\x1b[%i%p1%d;%p2%dH";
-  c.hpa = "\x1b[%i%p1%dG";
-  c.vpa = "\x1b[%i%p1%dd";
-  c.cuf = "\x1b[%p1%dC";
-  c.cuf1 = "\x1b[C";
-  c.cub1 = "\b";
-  c.cuu = "\x1b[%p1%dA";
-  c.cuu1 = "\x1b[A";
-  c.cud1 = "\n";
-  c.cr = "\r";
-  c.csr = "\x1b[%i%p1%d;%p2%dr";
-  c.ind = "\n";
-  c.indn = "\x1b[%p1%dS";
-  c.ri = "\x1bM";
-  c.rin = "\x1b[%p1%dT";
-  c.dl = "\x1b[%p1%dM";
-  c.dl1 = "\x1b[M";
-  c.il = "\x1b[%p1%dL";
-  c.il1 = "\x1b[L";
-  c.el = "\x1b[K";
-  c.ech = "\x1b[%p1%dX";
-  c.clear = "\x1b[H\x1b[2J";
-  c.smcup = "\x1b[?1049h";
-  c.rmcup = "\x1b[?1049l";
-  c.civis = "\x1b[?25l";
-  c.cnorm = "\x1b[?25h";
-  c.sgr0 = "\x1b[m";
-  c.bold = "\x1b[1m";
-  c.smul = "\x1b[4m";
-  c.rev = "\x1b[7m";
-  c.blink = "\x1b[5m";
-  c.bel = "\a";
-  c.ss = "\x1b[%p1%d q";
-  c.se = "\x1b[2 q";
+  c[Cap::Cup] = "\x1b[%i%p1%d;%p2%dH";
+  c[Cap::Hpa] = "\x1b[%i%p1%dG";
+  c[Cap::Vpa] = "\x1b[%i%p1%dd";
+  c[Cap::Cuf] = "\x1b[%p1%dC";
+  c[Cap::Cuf1] = "\x1b[C";
+  c[Cap::Cub1] = "\b";
+  c[Cap::Cuu] = "\x1b[%p1%dA";
+  c[Cap::Cuu1] = "\x1b[A";
+  c[Cap::Cud1] = "\n";
+  c[Cap::Cr] = "\r";
+  c[Cap::Csr] = "\x1b[%i%p1%d;%p2%dr";
+  c[Cap::Ind] = "\n";
+  c[Cap::Indn] = "\x1b[%p1%dS";
+  c[Cap::Ri] = "\x1bM";
+  c[Cap::Rin] = "\x1b[%p1%dT";
+  c[Cap::Dl] = "\x1b[%p1%dM";
+  c[Cap::Dl1] = "\x1b[M";
+  c[Cap::Il] = "\x1b[%p1%dL";
+  c[Cap::Il1] = "\x1b[L";
+  c[Cap::El] = "\x1b[K";
+  c[Cap::Ech] = "\x1b[%p1%dX";
+  c[Cap::Clear] = "\x1b[H\x1b[2J";
+  c[Cap::Smcup] = "\x1b[?1049h";
+  c[Cap::Rmcup] = "\x1b[?1049l";
+  c[Cap::Civis] = "\x1b[?25l";
+  c[Cap::Cnorm] = "\x1b[?25h";
+  c[Cap::Sgr0] = "\x1b[m";
+  c[Cap::Bold] = "\x1b[1m";
+  c[Cap::Smul] = "\x1b[4m";
+  c[Cap::Rev] = "\x1b[7m";
+  c[Cap::Blink] = "\x1b[5m";
+  c[Cap::Bel] = "\a";
+  c[Cap::Ss] = "\x1b[%p1%d q";
+  c[Cap::Se] = "\x1b[2 q";
   c.bce = true;
   c.autoMargin = true;
   c.lateWrap = true;
   c.colours = colours;
   if (colours > 0) {
-    c.setaf = colours >= 16 ? "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"
-                            : "\x1b[3%p1%dm";
-    c.setab = colours >= 16
-                  ? "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"
-                  : "\x1b[4%p1%dm";
+    c[Cap::Setaf] = colours >= 16
+                        ? "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"
+                        : "\x1b[3%p1%dm";
+    c[Cap::Setab] = colours >= 16
+                        ? "\x1b[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"
+                        : "\x1b[4%p1%dm";
   }
   DetectEcmaSgr(c);
   return c;
@@ -177,59 +207,19 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
     return builtin ? builtin->Number(name) : ::tigetnum(name);
   };
   caps = TerminalCaps{};
-  caps.cup = str("cup");
-  caps.hpa = str("hpa");
-  caps.vpa = str("vpa");
-  caps.cuf = str("cuf");
-  caps.cuf1 = str("cuf1");
-  caps.cub1 = str("cub1");
-  caps.cuu = str("cuu");
-  caps.cuu1 = str("cuu1");
-  caps.cud1 = str("cud1");
-  caps.cr = str("cr");
-  caps.csr = str("csr");
-  caps.ind = str("ind");
-  caps.indn = str("indn");
-  caps.ri = str("ri");
-  caps.rin = str("rin");
-  caps.dl = str("dl");
-  caps.dl1 = str("dl1");
-  caps.il = str("il");
-  caps.il1 = str("il1");
-  caps.el = str("el");
-  caps.ech = str("ech");
-  caps.clear = str("clear");
-  caps.smcup = str("smcup");
-  caps.rmcup = str("rmcup");
-  caps.civis = str("civis");
-  caps.cnorm = str("cnorm");
-  caps.sgr0 = str("sgr0");
-  caps.bold = str("bold");
-  caps.smul = str("smul");
-  caps.rev = str("rev");
-  caps.blink = str("blink");
-  caps.setaf = str("setaf");
-  caps.setab = str("setab");
-  caps.bel = str("bel");
-  caps.ss = str("Ss");
-  caps.se = str("Se");
-  caps.acsc = str("acsc");
-  caps.smacs = str("smacs");
-  caps.rmacs = str("rmacs");
-  caps.enacs = str("enacs");
-  caps.tsl = str("tsl");
-  caps.fsl = str("fsl");
+  for (const CapName& c : kCapNames)
+    if (c.terminfo != nullptr) caps[c.cap] = str(c.terminfo);
   // Terminals of the xterm kind (XT) take the window title by OSC 2 and keep a title stack,
   // even where their description has no status line for it; tmux and rxvt keep the stack too
   // but their descriptions lack the flag.
   const bool xtermKind = flag("XT") > 0 || NamedLikeXterm(term);
-  if (xtermKind && caps.tsl.empty()) {
-    caps.tsl = "\x1b]2;";
-    caps.fsl = "\a";
+  if (xtermKind && caps[Cap::Tsl].empty()) {
+    caps[Cap::Tsl] = "\x1b]2;";
+    caps[Cap::Fsl] = "\a";
   }
   if (xtermKind || KeepsTitleStack(term)) {
-    caps.titlePush = "\x1b[22;2t";
-    caps.titlePop = "\x1b[23;2t";
+    caps[Cap::TitlePush] = "\x1b[22;2t";
+    caps[Cap::TitlePop] = "\x1b[23;2t";
   }
   caps.xtermModes = xtermKind;
   for (int i = 0; strnames[i] != nullptr; ++i) {
@@ -243,7 +233,7 @@ bool LoadTerminalCaps(const char* term, int fd, TerminalCaps& caps, std::string&
   caps.hasStatusLine = flag("hs") > 0;
   const int colours = num("colors");
   caps.colours = colours > 0 ? colours : 0;
-  if (caps.setaf.empty() || caps.setab.empty()) caps.colours = 0;
+  if (caps[Cap::Setaf].empty() || caps[Cap::Setab].empty()) caps.colours = 0;
   // ncurses has RGB as a flag, a number or a string, depending on the entry.
   const bool rgbFlag = flag("RGB") > 0 || num("RGB") > 0 || !str("RGB").empty();
   ChooseColourForm(caps, rgbFlag, flag("Tc") > 0);

@@ -2,25 +2,36 @@
 // read once by a thin loader so that everything else works on plain data.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace dv {
 
+// The strings a terminal is driven by, in terminfo's notation, by the names terminfo gives
+// them. The line-drawing set is acsc's pairs (VT100 name, character to send), smacs and rmacs
+// switching to it and back, enacs enabling it first; TitlePush and TitlePop save and restore the
+// window title around the program's own (xterm's title stack), which terminfo does not name.
+enum class Cap : std::uint8_t {
+  Cup, Hpa, Vpa, Cuf, Cuf1, Cub1, Cuu, Cuu1, Cud1, Cr,
+  Csr, Ind, Indn, Ri, Rin, Dl, Dl1, Il, Il1,
+  El, Ech, Clear,
+  Smcup, Rmcup, Civis, Cnorm,
+  Sgr0, Bold, Smul, Rev, Blink, Setaf, Setab,
+  Bel, Ss, Se, Tsl, Fsl,
+  Acsc, Smacs, Rmacs, Enacs,
+  TitlePush, TitlePop
+};
+constexpr std::size_t kCapCount = static_cast<std::size_t>(Cap::TitlePop) + 1;
+
 struct TerminalCaps {
-  // Parameterised strings, in terminfo's notation; empty where the terminal lacks them.
-  std::string cup, hpa, vpa, cuf, cuf1, cub1, cuu, cuu1, cud1, cr;
-  std::string csr, ind, indn, ri, rin, dl, dl1, il, il1;
-  std::string el, ech, clear;
-  std::string smcup, rmcup, civis, cnorm;
-  std::string sgr0, bold, smul, rev, blink, setaf, setab;
-  std::string bel, ss, se, tsl, fsl;
-  // The line-drawing set: acsc's pairs (VT100 name, character to send), its switches on and
-  // off, and what enables it first.
-  std::string acsc, smacs, rmacs, enacs;
-  // Saving and restoring the window title around the program's own (xterm's title stack).
-  std::string titlePush, titlePop;
+  // Parameterised strings, by Cap; empty where the terminal lacks them.
+  std::array<std::string, kCapCount> strings;
+  std::string& operator[](Cap cap) { return strings[static_cast<std::size_t>(cap)]; }
+  const std::string& operator[](Cap cap) const { return strings[static_cast<std::size_t>(cap)]; }
   // xterm's private modes for the mouse wheel and the Alt key (1007, 1036, 1039) are known.
   bool xtermModes = false;
   // The key strings the terminal sends (terminfo's standard k* capabilities): name and bytes.
@@ -40,7 +51,7 @@ struct TerminalCaps {
   // reverse and blink are 1, 4, 7 and 5: colours and attributes combine into one SGR.
   bool ecmaSgr = false;
 
-  bool CanAddress() const { return !cup.empty(); }
+  bool CanAddress() const { return !(*this)[Cap::Cup].empty(); }
   // Whether colours go to the terminal as their exact RGB values.
   bool RgbColours() const { return directColour || trueColour; }
 };

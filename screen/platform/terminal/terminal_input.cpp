@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "screen/pc_keys.h"
@@ -58,20 +59,13 @@ void TerminalInput::Note(const KeyQueue::Added& added, Wake& wake) {
 }
 
 void TerminalInput::Queue(const DecodedKey& key, Wake& wake) {
-  switch (key.kind) {
-    case DecodedKey::Kind::Char:
-      if (key.code == pc_key::kCtrlC) {
-        wake.interrupt = true;
-      } else {
-        Note(queue_.AddChar(key.code), wake);
-      }
-      break;
-    case DecodedKey::Kind::Extended:
-      Note(queue_.AddExtended(key.code), wake);
-      break;
-    case DecodedKey::Kind::Suspend:
-      ++wake.suspends;
-      break;
+  const std::optional<PcKey> pcKey = PcKeyOf(key);
+  if (!pcKey) {
+    ++wake.suspends;
+  } else if (*pcKey == PcKey{pc_key::kCtrlC, false}) {
+    wake.interrupt = true;
+  } else {
+    Note(queue_.Add(*pcKey), wake);
   }
 }
 

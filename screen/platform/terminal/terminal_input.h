@@ -38,7 +38,7 @@ class TerminalInput {
   void AddKeyStrings(const std::vector<KeyString>& keys) { decoder_.AddKeyStrings(keys); }
 
   bool Empty() const { return queue_.Empty(); }
-  std::uint8_t Pop() { return queue_.Pop(); }
+  PcKey Pop() { return queue_.Pop(); }
   // Whether the terminal's input was found empty a moment ago: the last read took less than
   // it asked for, within the last millisecond. Saves asking the terminal again before a frame.
   bool DrainedRecently() const;

@@ -7,7 +7,6 @@
 #include "screen/platform/terminal/terminal_platform.h"
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,6 +27,7 @@
 #include "screen/platform/terminal/signals.h"
 #include "screen/platform/terminal/terminal_caps.h"
 #include "screen/platform/terminal/terminal_input.h"
+#include "screen/platform/terminal/terminal_session.h"
 #include "screen/platform/terminal/terminal_settings.h"
 #include "screen/platform/terminal/terminal_text.h"
 #include "screen/platform/terminal/terminal_writer.h"
@@ -102,7 +102,7 @@ class TerminalPlatform final : public Platform {
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }),
         line_(lineBaud) {
     input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
-    haveSavedModes_ = ::tcgetattr(fds_.in, &savedModes_) == 0;
+    modes_.Read(fds_.in);
     // A printer output that is waited for keeps reading keys and acting on signals.
     streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
     TakeTerminal();
@@ -118,7 +118,7 @@ class TerminalPlatform final : public Platform {
       std::string tail = presenter_.Stop();
       Write(tail, closeMs);
     }
-    if (haveSavedModes_) ::tcsetattr(fds_.in, endedBySignal_ ? TCSANOW : TCSADRAIN, &savedModes_);
+    modes_.GiveBack(endedBySignal_ ? TCSANOW : TCSADRAIN);
     fatal_.Disarm();
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
@@ -127,18 +127,14 @@ class TerminalPlatform final : public Platform {
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
-  std::uint8_t ReadKeyByte() override {
+  PcKey ReadKey() override {
     for (;;) {
       WaitForKey();
       escOverPaste_ = false;
-      const std::uint8_t b = input_.Pop();
-      if (!TooSmall()) return b;
+      const PcKey key = input_.Pop();
+      if (!TooSmall()) return key;
       // Behind the notice only the keys that end the program act.
-      if (b == pc_key::kEsc || b == pc_key::kCtrlC) return b;
-      if (b == 0) {
-        WaitForKey();
-        input_.Pop();
-      }
+      if (!key.extended && (key.code == pc_key::kEsc || key.code == pc_key::kCtrlC)) return key;
     }
   }
 
@@ -166,7 +162,7 @@ class TerminalPlatform final : public Platform {
   }
 
   void Present(const Frame& frame) override {
-    shown_ = frame;
+    newestFrame_ = frame;
     dirty_ = true;
   }
 
@@ -188,33 +184,28 @@ class TerminalPlatform final : public Platform {
  private:
   void TakeTerminal() {
     ArmFatalRestore();
-    if (haveSavedModes_) {
-      const termios raw = RawModes(savedModes_);
-      ::tcsetattr(fds_.in, TCSADRAIN, &raw);
-    }
+    SetRawModes();
     ReadSize();
     Write(presenter_.Start(), kFrameWriteMs);
   }
 
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
-    if (haveSavedModes_) ::tcsetattr(fds_.in, TCSADRAIN, &savedModes_);
+    modes_.GiveBack(TCSADRAIN);
     fatal_.Disarm();
+  }
+
+  void SetRawModes() {
+    if (const termios* found = modes_.Found()) modes_.Set(RawModes(*found), TCSADRAIN);
   }
 
   // A fatal signal from here on gives back the terminal as the presenter has it now.
   void ArmFatalRestore() {
     fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
-               haveSavedModes_ ? &savedModes_ : nullptr);
+               modes_.Found());
   }
 
-  void ReadSize() {
-    struct winsize ws {};
-    if (::ioctl(fds_.out, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-      columns_ = ws.ws_col;
-      rows_ = ws.ws_row;
-    }
-  }
+  void ReadSize() { ReadTerminalSize(fds_.out, columns_, rows_); }
 
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
@@ -238,7 +229,7 @@ class TerminalPlatform final : public Platform {
   void Flush(int timeoutMs, bool last = false) {
     if (!dirty_ || terminalGone_) return;
     lastFlushMs_ = NowMs();
-    const std::string bytes = presenter_.Show(shown_, columns_, rows_, last, line_.Budget());
+    const std::string bytes = presenter_.Show(newestFrame_, columns_, rows_, last, line_.Budget());
     dirty_ = !presenter_.Complete();
     ArmFatalRestore();
     Write(bytes, timeoutMs);
@@ -276,10 +267,7 @@ class TerminalPlatform final : public Platform {
     } else if (bits & (kSignalContinue | kSignalResize)) {
       // Stopped and continued from outside, or resized: the terminal is drawn again whole.
       ReadSize();
-      if (haveSavedModes_ && (bits & kSignalContinue)) {
-        const termios raw = RawModes(savedModes_);
-        ::tcsetattr(fds_.in, TCSADRAIN, &raw);
-      }
+      if (bits & kSignalContinue) SetRawModes();
       RequestFullRepaint();
       if (input_.Empty()) Flush(kFrameWriteMs);
     }
@@ -304,7 +292,7 @@ class TerminalPlatform final : public Platform {
     const std::uint64_t now = NowMs();
     if (now < nextDropBellMs_) return;
     nextDropBellMs_ = now + kDropBellMs;
-    const std::string& bel = presenter_.Caps().bel;
+    const std::string& bel = presenter_.Caps()[Cap::Bel];
     Write(bel.empty() ? std::string("\a") : bel, kFrameWriteMs);
   }
 
@@ -331,9 +319,8 @@ class TerminalPlatform final : public Platform {
   TerminalInput input_;
   FileStreams streams_;
   PcBios bios_;
-  Frame shown_;
-  termios savedModes_{};
-  bool haveSavedModes_ = false;
+  Frame newestFrame_;
+  TerminalModes modes_;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool dirty_ = false;
