@@ -11,7 +11,7 @@ endforeach()
 
 string(REPLACE "," ";" TERMINALS "${TERMINALS}")
 set(out "// Made by cmake/builtin_terminfo.cmake from ${TERMINFO_DIR}; do not edit.\n")
-string(APPEND out "#include \"screen/platform/terminal/builtin_terminfo.h\"\n\nnamespace dv {\n\nnamespace {\n\n")
+string(APPEND out "#include \"platform/terminal/builtin_terminfo.h\"\n\nnamespace dv {\n\nnamespace {\n\n")
 set(entries "")
 foreach(term IN LISTS TERMINALS)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=TERMINFO --unset=TERMINFO_DIRS

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "require.h"
-#include "screen/platform/terminal/frame_encoder.h"
-#include "screen/platform/terminal/presenter.h"
-#include "screen/platform/terminal/terminal_caps.h"
+#include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace {
 

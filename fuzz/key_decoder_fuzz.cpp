@@ -15,7 +15,7 @@
 
 #include "require.h"
 #include "screen/pc_keys.h"
-#include "screen/platform/terminal/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace {
 

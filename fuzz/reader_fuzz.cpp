@@ -42,7 +42,7 @@
 #include "reader/startup.h"
 #include "screen/cp437.h"
 #include "screen/cursor.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "advert/advert.h"
 #include "advert/advert_arguments.h"
 #include "screen/exit_codes.h"
-#include "screen/platform/headless_platform.h"
-#include "screen/platform/signal_exit.h"
-#include "screen/platform/inline/inline_platform.h"
-#include "screen/platform/terminal/terminal_text.h"
-#include "screen/platform/text_output.h"
+#include "platform/headless_platform.h"
+#include "platform/signal_exit.h"
+#include "platform/inline/inline_platform.h"
+#include "platform/terminal/terminal_text.h"
+#include "platform/text_output.h"
 #include "screen/screen_text.h"
 
 namespace {

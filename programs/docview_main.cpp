@@ -13,11 +13,11 @@
 #include "reader/plain_text.h"
 #include "reader/startup.h"
 #include "screen/cursor.h"
-#include "screen/platform/headless_platform.h"
-#include "screen/platform/own_program_file.h"
-#include "screen/platform/signal_exit.h"
-#include "screen/platform/terminal/terminal_platform.h"
-#include "screen/platform/text_output.h"
+#include "platform/headless_platform.h"
+#include "platform/own_program_file.h"
+#include "platform/signal_exit.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/text_output.h"
 #include "screen/screen_layer.h"
 
 namespace {

@@ -45,7 +45,8 @@ run_target() {
     "$fuzz_dir/$name-"oom-*
   # Leaks are not this run's concern (the sanitizer build of the tests checks them).
   local rc=0
-  ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" "${limit[@]}" -print_final_stats=1 \
+  # A unit that runs for a minute is a finding (a hang), not a wait to the end of the run.
+  ASAN_OPTIONS=detect_leaks=0 "$fuzz_dir/bin/${name}_fuzz" "${limit[@]}" -timeout=60 -print_final_stats=1 \
     -artifact_prefix="$fuzz_dir/$name-" "$work" "$seeds" >"$fuzz_dir/$name.log" 2>&1 || rc=$?
   echo "$rc" >"$fuzz_dir/$name.status"
 }
@@ -67,7 +68,8 @@ for name in "${names[@]}"; do
     echo "fuzz: $name ok, ${runs:-?} runs, coverage ${cov:-?}"
   else
     status=1
-    echo "fuzz: $name FAILED after ${runs:-?} runs, see $log $(ls "$fuzz_dir/$name-"* 2>/dev/null | tr '\n' ' ')" >&2
+    found=("$fuzz_dir/$name-"*)
+    echo "fuzz: $name FAILED after ${runs:-?} runs, see $log ${found[*]}" >&2
     grep -m 2 -E 'does not hold|^SUMMARY|runtime error' "$log" >&2 || true
   fi
 done

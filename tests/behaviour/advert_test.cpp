@@ -8,7 +8,7 @@
 #include "advert/advert.h"
 #include "screen/console.h"
 #include "screen/exit_codes.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 
 namespace dv {
 namespace {

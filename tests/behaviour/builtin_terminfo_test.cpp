@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/terminal/builtin_terminfo.h"
-#include "screen/platform/terminal/terminal_caps.h"
-#include "screen/platform/terminal/terminal_settings.h"
+#include "platform/terminal/builtin_terminfo.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_settings.h"
 
 // Last: term.h defines a macro for every capability name.
 #include <term.h>

@@ -12,7 +12,7 @@
 
 #include "screen/console.h"
 #include "screen/numbers.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tests/support/headless_console.h"
 #include "tests/support/scratch_folder.h"

@@ -16,8 +16,8 @@
 #include "image/document_image.h"
 #include "image/image_check.h"
 #include "image/mkdocview_cli.h"
-#include "screen/platform/signal_exit.h"
-#include "screen/platform/terminal/presenter.h"
+#include "platform/signal_exit.h"
+#include "platform/terminal/presenter.h"
 #include "viewer/viewer_state.h"
 
 namespace dv::test {

@@ -1,6 +1,6 @@
 // The POSIX outputs behind text channels: the existence test, create and create-new, names that
 // are no export files, the printer destination's status, and printer commands that stall.
-#include "screen/platform/file_streams.h"
+#include "platform/file_streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "screen/platform/pc_bios.h"
+#include "platform/pc_bios.h"
 #include "tests/behaviour/print_support.h"
 
 namespace dv::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/terminal/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "screen/pc_keys.h"
-#include "screen/platform/terminal/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace dv {
 

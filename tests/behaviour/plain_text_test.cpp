@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reader/plain_text.h"
-#include "screen/platform/text_output.h"
+#include "platform/text_output.h"
 #include "tests/support/reader_harness.h"
 
 namespace dv::test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "screen/console.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tests/support/headless_console.h"
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "screen/pc_palette.h"
-#include "screen/platform/terminal/cell_look.h"
-#include "screen/platform/terminal/presenter.h"
-#include "screen/platform/terminal/terminal_settings.h"
-#include "screen/platform/terminal/terminal_text.h"
+#include "platform/terminal/cell_look.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_settings.h"
+#include "platform/terminal/terminal_text.h"
 
 namespace dv {
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "screen/pc_keys.h"
-#include "screen/platform/terminal/key_decoder.h"
-#include "screen/platform/terminal/terminal_caps.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_caps.h"
 
 // Last: term.h defines a macro for every capability name.
 #include <term.h>

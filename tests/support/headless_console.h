@@ -3,7 +3,7 @@
 
 #include "screen/console.h"
 #include "screen/cursor.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 
 namespace dv {

@@ -10,7 +10,7 @@
 #include "printing/print_settings.h"
 #include "screen/console.h"
 #include "screen/pc_keys.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "viewer/viewer_state.h"
 
 namespace dv::test {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/fatal_signals.h"
+#include "platform/fatal_signals.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/terminal/terminal_restored.h"
 #include "tools/pty_driver/pty_terminal.h"

@@ -1,7 +1,7 @@
 // The fatal signals' guard on real faults, in a child process: a write to an unmapped page, a
 // stack that overflows (handled on the guard's own stack), an abort, a real-time signal. The child's restore reaches
 // its output whole and the child still dies of the fault's signal.
-#include "screen/platform/fatal_signals.h"
+#include "platform/fatal_signals.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "screen/platform/terminal/frame_encoder.h"
-#include "screen/platform/terminal/line_pacer.h"
-#include "screen/platform/terminal/line_speed.h"
-#include "screen/platform/terminal/presenter.h"
-#include "screen/platform/terminal/terminal_caps.h"
+#include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/line_pacer.h"
+#include "platform/terminal/line_speed.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dv {
 namespace {

@@ -1,5 +1,5 @@
 // The type-ahead queue: its bound, an Esc that overtakes a paste, and whole keys throughout.
-#include "screen/platform/terminal/key_queue.h"
+#include "platform/terminal/key_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 
 #include "screen/cp437.h"
 #include "screen/platform.h"
-#include "screen/platform/terminal/presenter.h"
-#include "screen/platform/terminal/terminal_caps.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dv {
 namespace {

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "screen/platform.h"
-#include "screen/platform/pc_bios.h"
-#include "screen/platform/signal_exit.h"
-#include "screen/platform/terminal/terminal_platform.h"
+#include "platform/pc_bios.h"
+#include "platform/signal_exit.h"
+#include "platform/terminal/terminal_platform.h"
 
 namespace {
 

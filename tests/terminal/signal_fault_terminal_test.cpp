@@ -25,7 +25,7 @@
 #include "reader/startup.h"
 #include "screen/cp437.h"
 #include "screen/cursor.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 #include "tools/pty_driver/pty_terminal.h"
 #include "tests/terminal/terminal_restored.h"

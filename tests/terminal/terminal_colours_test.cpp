@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "screen/pc_palette.h"
-#include "screen/platform/terminal/cell_look.h"
-#include "screen/platform/terminal/frame_encoder.h"
-#include "screen/platform/terminal/presenter.h"
-#include "screen/platform/terminal/terminal_caps.h"
+#include "platform/terminal/cell_look.h"
+#include "platform/terminal/frame_encoder.h"
+#include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_caps.h"
 
 namespace dv {
 namespace {

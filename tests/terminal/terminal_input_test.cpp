@@ -6,7 +6,7 @@
 #include <string>
 
 #include "screen/pc_keys.h"
-#include "screen/platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace dv {
 namespace {

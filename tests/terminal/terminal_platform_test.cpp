@@ -18,7 +18,7 @@
 
 #include "screen/cp437.h"
 #include "screen/pc_palette.h"
-#include "screen/platform/terminal/terminal_text.h"
+#include "platform/terminal/terminal_text.h"
 #include "tools/pty_driver/pty_terminal.h"
 
 namespace dv::test {

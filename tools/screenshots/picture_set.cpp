@@ -8,7 +8,7 @@
 #include "screen/console.h"
 #include "screen/cursor.h"
 #include "screen/pc_keys.h"
-#include "screen/platform/headless_platform.h"
+#include "platform/headless_platform.h"
 #include "screen/screen_layer.h"
 
 namespace dv::screenshots {

@@ -10,7 +10,7 @@
 
 #include "screen/cp437.h"
 #include "screen/pc_palette.h"
-#include "screen/platform/terminal/cell_look.h"
+#include "platform/terminal/cell_look.h"
 
 namespace dv::screenshots {
 

@@ -1,0 +1,112 @@
+// The signal handlers and their wake-up pipe. The terminal platform's mutable state at namespace
+// scope lives here, because a signal handler can reach nothing else; the inline platform's signal
+// flags are in inline_signals.cpp.
+#include "platform/terminal/signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/signal_exit.h"
+
+namespace dv {
+
+namespace {
+
+constexpr auto& kWatched = kWatchedSignals;
+
+volatile std::sig_atomic_t gPending[std::size(kWatched)] = {};
+volatile std::sig_atomic_t gEndSignal = 0;
+// Moved by the handler after it wrote its wake-up byte: Take drains the pipe only when it has
+// moved, so that a poll with nothing pending costs no read. The handler runs with the watched
+// signals blocked, so no second handler can tear the count.
+volatile std::sig_atomic_t gWakeCount = 0;
+int gWakeRead = -1;
+int gWakeWrite = -1;
+
+void OnSignal(int signo) {
+  const int savedErrno = errno;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    if (kWatched[i].signo != signo) continue;
+    gPending[i] = 1;
+    if (kWatched[i].bit == kSignalEnd && gEndSignal == 0) gEndSignal = signo;
+  }
+  if (gWakeWrite >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);  // full pipe: already awake
+  }
+  gWakeCount = gWakeCount + 1;
+  errno = savedErrno;
+}
+
+sigset_t WatchedSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const WatchedSignal& w : kWatched) sigaddset(&set, w.signo);
+  return set;
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gWakeRead = fds[0];
+  gWakeWrite = fds[1];
+  for (auto& p : gPending) p = 0;
+  gEndSignal = 0;
+  gWakeCount = 0;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sa.sa_mask = WatchedSet();
+    sa.sa_flags = SA_RESTART | SA_NOCLDSTOP;  // a child's end wakes the wait, its stop does not
+    ::sigaction(kWatched[i].signo, &sa, &previous_[i]);
+  }
+  installed_ = true;
+}
+
+SignalWatch::~SignalWatch() {
+  if (!installed_) return;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i)
+    ::sigaction(kWatched[i].signo, &previous_[i], nullptr);
+  ::close(gWakeRead);
+  ::close(gWakeWrite);
+  gWakeRead = gWakeWrite = -1;
+}
+
+void SignalWatch::StopProcessGroup() { StopWithSuspendKeyAction(0); }
+
+int SignalWatch::WakeFd() const { return gWakeRead; }
+
+int SignalWatch::EndingSignal() const { return gEndSignal; }
+
+bool SignalWatch::HangUpWithin(int ms) {
+  if ((Take() & kSignalHangUp) != 0) return true;
+  pollfd p{gWakeRead, POLLIN, 0};
+  while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
+  }
+  return (Take() & kSignalHangUp) != 0;
+}
+
+unsigned SignalWatch::Take() {
+  const std::sig_atomic_t count = gWakeCount;
+  if (count != drainedCount_) {
+    char drain[64];
+    while (::read(gWakeRead, drain, sizeof drain) > 0) {
+    }
+    drainedCount_ = count;
+  }
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    if (gPending[i]) {
+      gPending[i] = 0;
+      bits |= kWatched[i].bit;
+    }
+  }
+  return bits;
+}
+
+}  // namespace dv
