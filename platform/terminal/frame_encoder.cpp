@@ -277,7 +277,16 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
       // (across the whole terminal: a margin's colour wins over the body's).
       const int incoming = scroll > 0 ? frame.scrollBottom - scroll + 1 : frame.scrollTop;
       const TermCell& tail = frame.At(frame.columns - 1, incoming);
-      if (CanErase(tail)) SetPen(tail.look, out);
+      if (CanErase(tail)) {
+        SetPen(tail.look, out);
+      } else if (penKnown_) {
+        // Some terminals give those rows the pen's attributes as well (libvterm does): the pen
+        // drops them first, so the rows come in as plain blanks on every terminal.
+        CellLook plain;
+        plain.fg = pen_.fg;
+        plain.bg = pen_.bg;
+        SetPen(plain, out);
+      }
     }
     ScrollBody(frame.scrollTop, frame.scrollBottom, scroll, out);
   }

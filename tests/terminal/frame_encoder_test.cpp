@@ -335,6 +335,32 @@ TEST(FrameEncoder, OneLineDownIsAScrollOfTheBodyAndOneNewRow) {
   EXPECT_NE(page.find("\x1b[20S"), std::string::npos);
 }
 
+// A body of blank rows with an underlined blank in the last column: the pen is underlined where
+// the scroll is sent, and the terminal may give the rows it brings in the pen's attributes too
+// (libvterm does), not only its colours.
+TEST(FrameEncoder, RowsAScrollBringsInAreBlankWithoutThePensAttributes) {
+  auto frameAt = [](int firstLine) {
+    TermFrame f = TermFrame::Blank(80, 25);
+    for (int r = 1; r < 24; ++r) {
+      const std::string text = "line " + std::to_string(firstLine + r - 1);
+      for (int c = 0; c < static_cast<int>(text.size()); ++c)
+        f.At(c, r).glyph = static_cast<unsigned char>(text[c]);
+      f.At(79, r).look.underline = true;
+    }
+    f.scrollTop = 1;
+    f.scrollBottom = 23;
+    return f;
+  };
+  for (int colours : {0, 256}) {
+    FrameEncoder enc(EcmaCaps(colours), true, false);
+    Emulator vt(80, 25);
+    for (int line : {1, 2, 4, 3, 10}) {
+      vt.Feed(enc.Encode(frameAt(line)));
+      EXPECT_EQ(vt.Differs(frameAt(line)), "") << colours << " colours, line " << line;
+    }
+  }
+}
+
 TEST(FrameEncoder, OneChangedCellCostsAMoveAndTheCell) {
   FrameEncoder enc(EcmaCaps(256), true, false);
   TermFrame f = ReaderFrame(80, 25, 1, 256);
