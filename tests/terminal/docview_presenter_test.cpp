@@ -4,7 +4,9 @@
 // refused. Each run is read back through libvterm.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "tools/pty_driver/pty_terminal.h"
 #include "tests/terminal/stamped_docview.h"
@@ -71,11 +73,23 @@ TEST_F(DocviewPresenter, OnASlowLineKeysTypedWhileTheLineIsBusyAreDrawnTogether)
     o.baud = c.baud;
     if (c.declared) o.env.push_back("DOCVIEW_BAUD=" + std::to_string(c.baud));
     PtyTerminal t(program_, {}, o);
-    ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
-    const std::size_t before = t.Output().size();
-    for (int i = 0; i < 6; ++i) {
-      t.Send("\x1b[B");
-      t.WaitQuiet(std::chrono::milliseconds(40));
+    std::size_t before = 0;
+    if (baud != 0) {
+      // Typed at a steady pace while the first page is still on its way (it takes most of a
+      // second at 9600 baud), so that the keys find the line busy however late this side runs.
+      ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 2, 1); })) << t.ScreenText();
+      before = t.Output().size();
+      for (int i = 0; i < 6; ++i) {
+        t.Send("\x1b[B");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+    } else {
+      ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 23); })) << t.ScreenText();
+      before = t.Output().size();
+      for (int i = 0; i < 6; ++i) {
+        t.Send("\x1b[B");
+        t.WaitQuiet(std::chrono::milliseconds(40));
+      }
     }
     ASSERT_TRUE(t.WaitFor([&] { return ShowsLine(t, 24, 29); })) << t.ScreenText();
     const std::string moves = t.Output().substr(before);

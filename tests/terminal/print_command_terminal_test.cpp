@@ -49,22 +49,31 @@ TEST(PrintCommand, ThreeCancelledPrintsLeaveNoZombieOnceTheyEnd) {
   ScratchFolder scratch;
   PtyOptions options;
   options.workdir = scratch.Path();
-  options.env = {"DOCVIEW_PRINTER=|sleep 2"};
+  // Each command takes its input, notes that it has (docview then waits for it to end), and
+  // runs until the test lets it end (a minute at most, should the test stop early), however
+  // long the three prints take on a busy machine.
+  const std::string taken = scratch.Path("taken");
+  const std::string release = scratch.Path("release");
+  options.env = {"DOCVIEW_PRINTER=|cat >/dev/null; echo >>'" + taken + "'; i=0; until [ -e '" +
+                 release + "' ] || [ $i -ge 1200 ]; do sleep 0.05; i=$((i + 1)); done"};
   PtyTerminal t(BinPath("docview"), {}, options);
   ASSERT_TRUE(t.WaitForText("Esc: quit")) << t.ScreenText();
-  // The lines on the screen fit in the command's pipe: docview waits for the command to end,
-  // and Esc gives that wait up.
+  // Once the command has the lines docview waits for it to end, and Esc gives that wait up.
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("print " + std::to_string(i + 1));
     t.Send("pps\rny");
     ASSERT_TRUE(t.WaitForText("PRINTING (press Esc to cancel)")) << t.ScreenText();
+    // An Esc while the lines are still being sent would cancel the sending instead.
+    ASSERT_TRUE(t.WaitFor([&] { return ReadFile(taken).size() == std::size_t(i + 1); }))
+        << "print command " << i + 1 << " never took its input";
     t.Send("\x1b");
     // Back in the key loop once the position is shown again.
     ASSERT_TRUE(t.WaitForRowText(25, "More..")) << t.ScreenText();
   }
-  EXPECT_FALSE(ChildrenOf(t.Pid()).empty()) << "the cancelled commands should still run";
+  EXPECT_EQ(ChildrenOf(t.Pid()).size(), 3u) << "the cancelled commands should still run";
+  std::ofstream(release).put('\n');
   const auto cancelled = std::chrono::steady_clock::now();
-  // Each command sleeps for 2 s; once they have ended docview has no child left, dead or alive.
+  // Once the commands have ended docview has no child left, dead or alive.
   EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
       << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
       << " children";
