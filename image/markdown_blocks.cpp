@@ -97,7 +97,7 @@ class BlockLayout {
       case MdKind::List: List(n, p); break;
       case MdKind::BlockQuote: Nested(n, p, Chars(kQuoteBar), Chars(kQuoteBar), true); break;
       case MdKind::CodeBlock: Code(n, p); break;
-      case MdKind::ThematicBreak: Emit(p, GlyphRun(Width(p), Glyph{GlyphKind::Char, kRule}), StartLine(n)); break;
+      case MdKind::ThematicBreak: Rule(n, p); break;
       case MdKind::HtmlBlock:
         m_.Count("piece of raw HTML", "pieces of raw HTML", "dropped %", StartLine(n),
                  m_.CharColumn(StartLine(n), StartColumn(n)));
@@ -223,6 +223,17 @@ class BlockLayout {
   static void Used(Prefix& p) {
     p.first = p.rest;
     p.used = true;
+  }
+
+  // A thematic break: a rule across what the quotes and lists around it leave of the width.
+  void Rule(cmark_node* n, Prefix& p) {
+    const int width = Width(p);
+    if (width < 1) {
+      m_.Error(StartLine(n), m_.CharColumn(StartLine(n), StartColumn(n)),
+               "quotes and lists nested this deep leave no column for the rule");
+      return;
+    }
+    Emit(p, GlyphRun(width, Glyph{GlyphKind::Char, kRule}), StartLine(n));
   }
 
   void Emit(Prefix& p, GlyphRun content, std::uint32_t sourceLine) {

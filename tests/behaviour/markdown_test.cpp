@@ -420,6 +420,12 @@ TEST(MarkdownMenu, OtherLinksNearTheTopMakeNoAccidentalMenu) {
   EXPECT_EQ(plain.View().globals.menuCount, 0);
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
 struct FaultCase {
   const char* name;
   std::string markdown;
@@ -446,6 +452,9 @@ TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
       // Found by the fuzz target: CommonMark ends a line at a CR alone, too.
       {"lines ended by CR alone", "# T\r\rtext\rsee [x](#nowhere) now\r", 4, 5, "no heading has the anchor"},
       {"a character in a table cell", "# T\n\n| a |\n|---|\n| \u0436 |\n", 5, 3, "U+0436"},
+      // Found by the fuzz target: a rule where the quotes around it leave no column.
+      {"rule in quotes nested past the width", "# T\n\n" + Repeated("> ", 40) + "***\n", 3, 81,
+       "quotes and lists nested this deep leave no column for the rule"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
