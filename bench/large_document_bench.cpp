@@ -13,6 +13,8 @@
 // With --baseline, the start-up of that docview and of this one on a small text, alternating too.
 #include <unistd.h>
 
+#include "bench/bench_text.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,19 +44,7 @@ constexpr auto kDeadline = 60s;
 // Line n of the text: its number and words, 70 columns; the last line holds the word looked for.
 std::string LineText(long n, long last) {
   if (n == last) return "the last line holds the word zebra";
-  static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember", "fjord",
-                                           "grove", "heath", "inlet", "jade", "knoll", "larch",
-                                           "marsh", "north", "oasis", "pine"};
-  std::string s = std::to_string(n);
-  std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
-  while (static_cast<int>(s.size()) < kColumns) {
-    seed = seed * 1103515245u + 12345u;
-    s += ' ';
-    s += kWords[(seed >> 16) % 16];
-  }
-  s.resize(kColumns);
-  if (s.back() == ' ') s.back() = '.';
-  return s;
+  return dv::bench::WordLine(std::to_string(n), static_cast<std::uint32_t>(n), kColumns);
 }
 
 long LinesFor(std::size_t bytes) { return static_cast<long>(bytes / (kColumns + 1)); }

@@ -3,6 +3,8 @@
 // waits for the page the program should show.
 #include "bench/terminal_scenarios.h"
 
+#include "bench/bench_text.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -167,21 +169,9 @@ std::optional<double> PeakResidentKb(pid_t pid) {
 }  // namespace
 
 std::string LineText(int n) {
-  static constexpr const char* kWords[] = {"amber", "brook", "cedar", "dune", "ember", "fjord",
-                                           "grove", "heath", "inlet", "jade", "knoll", "larch",
-                                           "marsh", "north", "oasis", "pine"};
   char number[8];
   std::snprintf(number, sizeof number, "%03d", n);
-  std::string s = number;
-  std::uint32_t seed = static_cast<std::uint32_t>(n) * 2654435761u;
-  while (static_cast<int>(s.size()) < kColumns) {
-    seed = seed * 1103515245u + 12345u;
-    s += ' ';
-    s += kWords[(seed >> 16) % 16];
-  }
-  s.resize(kColumns);
-  if (s.back() == ' ') s.back() = '.';  // every line is exactly kColumns wide on the screen
-  return s;
+  return WordLine(number, static_cast<std::uint32_t>(n), kColumns);
 }
 
 std::string DocumentText() {
