@@ -237,6 +237,20 @@ class CommandStream : public BufferedStream {
     return !ended_;
   }
 
+  // A cancelled job's tail is not worth a wait, nor stopping the command for: what the pipe
+  // does not take at once is dropped without counting as lost.
+  void Cancel() override {
+    if (fd_ < 0) return;
+    const bool lostBefore = lost_;
+    const int stallMs = wait_.stallMs;
+    wait_.stallMs = 0;
+    Flush();
+    wait_.stallMs = stallMs;
+    lost_ = lostBefore;
+    ::close(fd_);
+    fd_ = -1;
+  }
+
   int Close() override {
     if (pid_ < 0) return 0;
     EndInput();

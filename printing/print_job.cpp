@@ -41,13 +41,25 @@ void ReportFailure(PrintingViewer v) {
   FlashMessage(v, v.print.outputToFile ? kOutOfDiskSpace : kPrinterNotReady);
 }
 
-// Closes the output and drops its status; true when the close (the final flush) failed. With
-// waitForOutput, an output still busy with what it took (a printer command) is waited for as
-// long as it runs, the screen shown; Esc ends the wait, leaving the command to finish on its
-// own, and nothing is reported.
-bool CloseOutput(PrintingViewer v, bool waitForOutput) {
+// How the job ended, for the close of its output.
+enum class CloseAfter { Failure, Job, Cancel };
+
+// Closes the output and drops its status; true when the close (the final flush) failed. After
+// a whole job, an output still busy with what it took (a printer command) is waited for as long
+// as it runs, the screen shown; Esc ends the wait, leaving the command to finish on its own, and
+// nothing is reported. After a cancel the wait is given up at once: the Esc that cancelled the
+// sending also ends the job, so the reader takes the next key at once.
+bool CloseOutput(PrintingViewer v, CloseAfter after) {
   TextChannel& out = v.print.printOutput;
-  if (waitForOutput) {
+  if (after == CloseAfter::Cancel) {
+    CancelChannel(out);
+    if (ChannelBusy(v.con, out, 0)) {
+      AbandonChannel(out);
+      TakeIoStatus(v.con);
+      return false;
+    }
+  }
+  if (after == CloseAfter::Job) {
     PresentScreen(v.con);
     while (ChannelBusy(v.con, out, kBusyPollMs)) {
       if (KeyWaiting(v.con) && NextKey(v.con) == pc_key::kEsc) {
@@ -143,11 +155,11 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
   }
   if (end == JobEnd::WriteFailed) {
     ReportFailure(v);
-    CloseOutput(v, false);
+    CloseOutput(v, CloseAfter::Failure);
     return;
   }
   // Bytes that never reached the output show only now on a full disk or a failed command.
-  if (CloseOutput(v, true)) {
+  if (CloseOutput(v, end == JobEnd::Cancelled ? CloseAfter::Cancel : CloseAfter::Job)) {
     v.print.outputFailed = true;
     ReportFailure(v);
   }

@@ -76,6 +76,10 @@ void AbandonChannel(TextChannel& channel) {
   if (!channel.isConsole) channel.stream.reset();
 }
 
+void CancelChannel(TextChannel& channel) {
+  if (!channel.isConsole && channel.stream) channel.stream->Cancel();
+}
+
 void WriteChar(Console& con, TextChannel& channel, std::uint8_t c) {
   const char b = static_cast<char>(c);
   WriteBytes(con, channel, std::string_view(&b, 1));

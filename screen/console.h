@@ -105,6 +105,9 @@ void FlushChannel(Console& con, TextChannel& channel);
 bool ChannelBusy(Console& con, TextChannel& channel, int waitMs);
 // Lets go of the output without waiting for it: a printer command still busy finishes alone.
 void AbandonChannel(TextChannel& channel);
+// A cancelled job: ends the input of an output that runs on by itself (a printer command)
+// without waiting for it to take what is held back; see ChannelStream::Cancel.
+void CancelChannel(TextChannel& channel);
 // Console output: one byte at the cursor in currentAttr, wrapping at the window's right edge and
 // scrolling the window at its bottom; CR, LF, BS and BEL act, every other byte is a glyph. A
 // write to a console channel comes here byte by byte.

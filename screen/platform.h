@@ -37,6 +37,11 @@ class ChannelStream {
     (void)waitMs;
     return false;
   }
+  // The job was cancelled: an output that runs on by itself (a printer command) gets what Write
+  // held back only if it takes it at once (the rest is dropped, which is no failure) and has its
+  // input ended, so Busy(0) tells at once whether it still runs. Files and devices do nothing
+  // here: they are flushed and closed as after any job.
+  virtual void Cancel() {}
   // Flushes and closes; a failure that shows only here is reported here.
   virtual int Close() = 0;
 };

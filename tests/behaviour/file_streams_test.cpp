@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,27 @@ TEST(FileStreams, BytesHeldBackReachTheCommandWhenItsInputEnds) {
   }
   EXPECT_EQ(out->Close(), 0);
   EXPECT_EQ(ReadFile(f.Path("spool")), "onetwo");
+}
+
+// A cancelled job gives up a command whose pipe is full without waiting: the bytes held back
+// are dropped, its input ends, and it is left running to finish on its own, not stopped.
+TEST(FileStreams, CancelledPrinterCommandIsLeftToFinishWithoutAWait) {
+  ScratchFolder f;
+  FileStreams s("", "|sleep 2; : > '" + f.Path("finished") + "'");
+  std::unique_ptr<ChannelStream> out;
+  ASSERT_EQ(Open(s, "LPT1", StreamMode::Create, &out), 0);
+  // A pipe's 64 KiB go out; the last 2 KiB are held back and find the pipe full.
+  for (int block = 0; block < 16; ++block) ASSERT_EQ(WriteText(*out, std::string(4096, 'x')), 0);
+  EXPECT_EQ(WriteText(*out, std::string(2048, 'x')), 0);
+  const auto start = Clock::now();
+  out->Cancel();
+  EXPECT_TRUE(out->Busy(0));
+  out.reset();
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the stall timeout was waited";
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (!FileExists(f.Path("finished")) && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(FileExists(f.Path("finished"))) << "the command was stopped";
 }
 
 TEST(FileStreams, PrinterCommandThatEndsEarlyFailsTheNextWrite) {

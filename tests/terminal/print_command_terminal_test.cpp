@@ -1,5 +1,6 @@
 // Printer commands that docview gave up waiting for are collected when they end: none stays
-// behind as a zombie while docview runs on.
+// behind as a zombie while docview runs on. An Esc that cancels the sending gives up the
+// command at once.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
+#include "tests/terminal/stamped_docview.h"
 #include "tests/terminal/terminal_restored.h"
 #include "tools/pty_driver/pty_terminal.h"
 
@@ -78,6 +80,55 @@ TEST(PrintCommand, ThreeCancelledPrintsLeaveNoZombieOnceTheyEnd) {
       << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
       << " children";
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s) << "collected only at a key";
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectTerminalRestored(t, true);
+}
+
+// A document whose print is several times what a pipe holds, so that a slow printer command
+// keeps the sending going for many seconds.
+class CancelledPrint : public StampedDocviewTest {
+ protected:
+  void SetUp() override {
+    document_ = "fA long print\r";
+    for (int n = 1; n <= 12000; ++n) document_ += "line " + std::to_string(n) + " of a long print\r";
+    ASSERT_NO_FATAL_FAILURE(Stamp(document_));
+  }
+  std::string document_;
+};
+
+TEST_F(CancelledPrint, EscDuringTheSendingEndsTheJobAndTheCommandIsCollectedLater) {
+  PtyOptions options;
+  options.workdir = dir_;
+  // Reads about 10 KB a second and never ends until the test lets it (a minute at most).
+  const std::string started = dir_ + "/started";
+  const std::string taken = dir_ + "/taken";
+  const std::string release = dir_ + "/release";
+  options.env = {"DOCVIEW_PRINTER=|: >'" + started + "'; i=0; until [ -e '" + release +
+                 "' ] || [ $i -ge 1200 ]; do head -c 512 >>'" + taken +
+                 "'; sleep 0.05; i=$((i + 1)); done"};
+  PtyTerminal t(program_, {}, options);
+  ASSERT_TRUE(t.WaitForRowText(25, "    23")) << t.ScreenText();
+  t.Send("ppw\rny");
+  ASSERT_TRUE(t.WaitForText("PRINTING (press Esc to cancel)")) << t.ScreenText();
+  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(started); }))
+      << "the print command never started";
+  t.Send("\x1b");
+  ASSERT_TRUE(t.WaitFor([&] { return t.RowText(25).find("PRINTING") == std::string::npos; }))
+      << t.ScreenText();
+  // The one Esc ended the job: the next key moves the page while the command still runs.
+  t.Send("\x1b[B");
+  EXPECT_TRUE(t.WaitForRowText(25, "    24", 10s)) << t.ScreenText();
+  EXPECT_EQ(t.ScreenText().find("PRINTER NOT READY"), std::string::npos) << t.ScreenText();
+  const std::vector<Child> running = ChildrenOf(t.Pid());
+  EXPECT_TRUE(running.size() == 1u && running[0].state != 'Z')
+      << "the cancelled command should be left running: " << running.size() << " children";
+  std::ofstream(release).put('\n');
+  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
+      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
+      << " children";
+  // Less than the document's own text reached the command: the Esc came during the sending.
+  EXPECT_LT(ReadFile(taken).size(), document_.size());
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
   ExpectTerminalRestored(t, true);
