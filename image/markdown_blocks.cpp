@@ -177,26 +177,15 @@ class BlockLayout {
     std::vector<GlyphRun> lines;
     std::string_view text = Literal(n);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    const std::uint32_t firstLine = StartLine(n) + (IsFenced(n) ? 1 : 0);
-    const std::uint32_t column = std::max<std::uint32_t>(StartColumn(n), 1);
+    // A fenced block's content begins on the line after its fence; a block with no content
+    // (a fence left open at the end of the file or of its quote, too) still lays one empty
+    // line, which stands for the fence.
+    const std::uint32_t firstLine = StartLine(n) + (IsFenced(n) && !Literal(n).empty() ? 1 : 0);
     for (std::size_t start = 0; start <= text.size();) {
       std::size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
-      std::string expanded;  // tabs to the next stop of eight
-      int width = 0;
-      for (std::size_t i = start; i < end; ++i) {
-        if (text[i] == '\t') {
-          do expanded += ' ';
-          while (++width % kTabStop != 0);
-          continue;
-        }
-        expanded += text[i];
-        if ((text[i] & 0xC0) != 0x80) ++width;
-      }
-      GlyphRun run;
       const std::uint32_t line = firstLine + static_cast<std::uint32_t>(lines.size());
-      AppendText(m_, run, expanded, 0, line, column, false);
-      lines.push_back(std::move(run));
+      lines.push_back(CodeLine(text.substr(start, end - start), line));
       start = end + 1;
       if (end == text.size()) break;
     }
@@ -205,17 +194,55 @@ class BlockLayout {
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const int width = RunWidth(lines[k]);
       widest = std::max(widest, width);
-      if (width > available)
-        m_.Error(firstLine + static_cast<std::uint32_t>(k), column + static_cast<std::uint32_t>(available),
-                 "this line of code is " + std::to_string(width) + " columns wide; at most " +
-                     std::to_string(available) + " fit here, and code is never cut or wrapped");
-      if (width > available) lines[k].resize(std::max(available, 0));  // refused; reported once
+      if (width <= available) continue;
+      if (available < 1) {
+        m_.Error(StartLine(n), m_.CharColumn(StartLine(n), StartColumn(n)),
+                 "quotes and lists nested this deep leave no column for the code");
+        for (GlyphRun& l : lines) l.clear();
+        break;
+      }
+      m_.Error(firstLine + static_cast<std::uint32_t>(k), lines[k][available].column,
+               "this line of code is " + std::to_string(width) + " columns wide; at most " +
+                   std::to_string(available) + " fit here, and code is never cut or wrapped");
+      lines[k].resize(available);  // refused; reported once
     }
     const GlyphRun indent = Chars(std::string(widest + kCodeIndent <= available ? kCodeIndent : 0, ' '));
     for (std::size_t k = 0; k < lines.size(); ++k) {
       Emit(p, lines[k].empty() ? GlyphRun() : indent + lines[k],
            firstLine + static_cast<std::uint32_t>(k));
     }
+  }
+
+  // One line of code as glyphs, tabs as blanks to the next stop of eight, each glyph at its
+  // character's column in the file: cmark takes only quote markers and indentation off a code
+  // line's start, so the code is the file line's end (or, where a tab taken in part left more
+  // blanks than the file has characters there, starts at column 1).
+  GlyphRun CodeLine(std::string_view code, std::uint32_t line) {
+    const auto chars = [](std::string_view s) {
+      return static_cast<std::uint32_t>(
+          std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+    };
+    const std::uint32_t lineChars = chars(m_.SourceLine(line)), codeChars = chars(code);
+    std::uint32_t column = lineChars >= codeChars ? lineChars - codeChars + 1 : 1;
+    GlyphRun run;
+    int width = 0;
+    for (std::size_t i = 0; i < code.size();) {
+      if (code[i] == '\t') {
+        Glyph blank;
+        blank.line = line;
+        blank.column = column++;
+        do run.push_back(blank);
+        while (++width % kTabStop != 0);
+        ++i;
+        continue;
+      }
+      const std::string_view piece = code.substr(i, code.find('\t', i) - i);
+      AppendText(m_, run, piece, 0, line, column, false);
+      width += static_cast<int>(chars(piece));
+      column += chars(piece);
+      i += piece.size();
+    }
+    return run;
   }
 
   int Width(const Prefix& p) const { return m_.width - RunWidth(p.rest); }

@@ -81,6 +81,8 @@ struct MarkdownLayout {
              std::uint32_t line, std::uint32_t column);
   // The character column of a byte column of a file line.
   std::uint32_t CharColumn(std::uint32_t line, std::uint32_t byteColumn) const;
+  // A file line without its line end; empty for a line the file does not have.
+  std::string_view SourceLine(std::uint32_t line) const;
 };
 
 // Appends the UTF-8 text as glyphs of the style, starting at the file's line and character

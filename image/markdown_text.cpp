@@ -45,6 +45,14 @@ std::uint32_t MarkdownLayout::CharColumn(std::uint32_t line, std::uint32_t byteC
   return column;
 }
 
+std::string_view MarkdownLayout::SourceLine(std::uint32_t line) const {
+  if (line == 0 || line > lineStarts.size()) return {};
+  const std::size_t start = std::min(lineStarts[line - 1], source.size());
+  std::size_t end = line < lineStarts.size() ? lineStarts[line] : source.size();
+  while (end > start && (source[end - 1] == '\n' || source[end - 1] == '\r')) --end;
+  return source.substr(start, end - start);
+}
+
 void AppendText(MarkdownLayout& m, GlyphRun& run, std::string_view utf8, std::uint8_t style,
                 std::uint32_t line, std::uint32_t column, bool blanksBreak) {
   for (std::size_t i = 0; i < utf8.size();) {

@@ -213,9 +213,10 @@ class CommandStream : public BufferedStream {
   CommandStream(int writeFd, int readFd, pid_t pid, const StreamWait& wait,
                 std::shared_ptr<std::vector<pid_t>> givenUp)
       : fd_(writeFd), readFd_(readFd), pid_(pid), wait_(wait), givenUp_(std::move(givenUp)) {}
-  // Left without Close (given up at Esc, or the program ends at a signal): a command that took
-  // its bytes finishes on its own; one that lost bytes is told to stop. Nothing waits here: a
-  // command still running is collected by FileStreams::ReapGivenUp once it ends.
+  // Left without Close (given up at Esc or at the pause, or the program ends at a signal): a
+  // command that took its bytes finishes on its own; one that lost bytes is told to stop.
+  // Nothing waits here: a command still running is collected by FileStreams::ReapGivenUp once
+  // it ends.
   ~CommandStream() override {
     if (pid_ < 0) return;
     if (fd_ >= 0 && HasPending()) {

@@ -16,9 +16,7 @@
 
 #include "screen/cp437.h"
 #include "screen/exit_codes.h"
-#include "platform/fatal_signals.h"
 #include "platform/file_streams.h"
-#include "platform/inline/inline_signals.h"
 #include "platform/pc_bios.h"
 #include "platform/signal_exit.h"
 #include "platform/terminal/presenter.h"
@@ -72,19 +70,16 @@ class InlinePlatform : public Platform {
   [[noreturn]] void EndForSignal(int signo);
   void Suspend();
   void ShowFrame();
-  bool TryWrite(std::string_view bytes);
+  bool TryWrite(std::string_view bytes, int timeoutMs = -1);
   void WriteFrame(std::string_view bytes);
   [[noreturn]] void Fail(int status);
-  void ArmFatalRestore();
-  void TerminalSize(int& columns, int& rows) const;
+  std::string Restore() const;
 
   InlineOptions options_;
   int fd_ = STDOUT_FILENO;
-  bool tty_ = false;
-  TerminalModes modes_;
+  TerminalSession session_{STDOUT_FILENO, STDOUT_FILENO};
   termios running_{};
-  InlineSignals signals_;
-  FatalSignalGuard fatal_;
+  int endSignal_ = 0;  // the signal that ends the program, once one has come
   std::unique_ptr<Presenter> presenter_;  // none: plain text at the end
   FileStreams streams_;
   PcBios bios_;
@@ -99,16 +94,14 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
     : options_(options),
       streams_("", ""),
       bios_(AdapterKind::Vga, [this] { return streams_.PrinterStatus(); }) {
-  tty_ = ::isatty(fd_) != 0;
   presenter_ = PresenterFromEnvironment(fd_);
-  if (tty_ && modes_.Read(fd_)) {
-    ArmFatalRestore();
-    running_ = *modes_.Found();
+  if (const termios* found = session_.FoundModes()) {
+    running_ = *found;
     // No echo, so typed keys do not disturb the picture; they stay queued, unread. NOFLSH keeps
     // them (and the frame on its way out) when Ctrl-C interrupts.
     running_.c_lflag &= static_cast<tcflag_t>(~ECHO);
     running_.c_lflag |= NOFLSH;
-    modes_.Set(running_, TCSANOW);
+    session_.Take(running_, TCSANOW, Restore());
   }
 }
 
@@ -119,9 +112,10 @@ InlinePlatform::~InlinePlatform() {
   // without waiting for it.
   std::optional<NonBlockingWrites> noWait;
   if (endedBySignal_) noWait.emplace(fd_);
+  const int closeMs = endedBySignal_ ? 0 : -1;
   if (writeError_ == 0) {
     if (presenter_) {
-      TryWrite(presenter_->Stop());
+      TryWrite(presenter_->Stop(), closeMs);
     } else if (newestFrame_ && !frameCut_ && !endedBySignal_) {
       // The rows above the cursor stay, so the shell's prompt comes where the cursor stood.
       const bool utf8 = LocaleIsUtf8();
@@ -130,19 +124,22 @@ InlinePlatform::~InlinePlatform() {
           newestFrame_->cursorRow - 1));
     }
   }
-  modes_.GiveBack(TCSANOW);
-  fatal_.Disarm();
+  session_.GiveBack(TCSANOW);
 }
 
-// A fatal signal from here on gives back the colours, the cursor and the line settings.
-void InlinePlatform::ArmFatalRestore() {
-  fatal_.Arm(fd_, presenter_ ? presenter_->LastResortStop() : std::string(), fd_,
-             modes_.Found());
+// What a fatal signal gives back besides the line settings: the colours and the cursor.
+std::string InlinePlatform::Restore() const {
+  return presenter_ ? presenter_->LastResortStop() : std::string();
 }
 
+// The inline platform acts on ending signals and the stop; a resize or a continue from outside
+// needs nothing, since each frame is drawn at the size of the moment.
 void InlinePlatform::CheckSignals() {
-  if (signals_.TakeStop()) Suspend();
-  if (const int signo = signals_.PendingEnd()) EndForSignal(signo);
+  SignalWatch& signals = session_.Signals();
+  const unsigned bits = signals.Take();
+  if (endSignal_ == 0) endSignal_ = signals.EndingSignalOf(bits);
+  if ((bits & kSignalStop) != 0 && endSignal_ == 0) Suspend();
+  if (endSignal_ != 0) EndForSignal(endSignal_);
 }
 
 void InlinePlatform::EndForSignal(int signo) {
@@ -150,55 +147,38 @@ void InlinePlatform::EndForSignal(int signo) {
   endedBySignal_ = true;
   if (signo == SIGINT && !frameCut_) {
     const NonBlockingWrites noWait(fd_);
-    TryWrite("^C\r\n");
+    TryWrite("^C\r\n", 0);
   }
   throw ProgramExit{ExitCodeForSignal(signo), false, signo};
 }
 
 // Gives the terminal back while stopped, then takes it again and repaints it whole.
 void InlinePlatform::Suspend() {
-  modes_.GiveBack(TCSANOW);
-  fatal_.Disarm();
-  signals_.StopSelf();
-  ArmFatalRestore();
-  modes_.Set(running_, TCSANOW);
+  session_.GiveBack(TCSANOW);
+  session_.StopUntilContinued(StopScope::Process);
+  session_.Take(running_, TCSANOW, Restore());
   if (presenter_) presenter_->Invalidate();
   ShowFrame();
 }
 
-void InlinePlatform::TerminalSize(int& columns, int& rows) const {
-  columns = kScreenColumns;
-  rows = kScreenRows;
-  if (tty_) ReadTerminalSize(fd_, columns, rows);
-}
-
-bool InlinePlatform::TryWrite(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        // Ctrl-C lets the frame finish; an ending signal abandons it.
-        const int signo = signals_.PendingEnd();
-        if (signo != 0 && signo != SIGINT) return false;
-        continue;
-      }
-      writeError_ = errno ? errno : EIO;
-      return false;
-    }
-    if (n == 0) {
-      writeError_ = EIO;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+// Waits for room without limit, as a terminal stopped by flow control may start again. Ctrl-C
+// lets the frame finish; any other ending signal abandons it.
+bool InlinePlatform::TryWrite(std::string_view bytes, int timeoutMs) {
+  SignalWatch& signals = session_.Signals();
+  const auto abandon = [this, &signals] {
+    const int signo = endSignal_ != 0 ? endSignal_ : signals.EndingSignalOf(signals.Peek());
+    return signo != 0 && signo != SIGINT;
+  };
+  const WriteResult result = session_.Write(bytes, timeoutMs, abandon);
+  if (result.outcome == WriteOutcome::Failed) writeError_ = result.error != 0 ? result.error : EIO;
+  return result.Ok();
 }
 
 void InlinePlatform::WriteFrame(std::string_view bytes) {
   frameCut_ = true;
   if (!TryWrite(bytes)) {
     if (writeError_ != 0) Fail(writeError_);
-    EndForSignal(signals_.PendingEnd());
+    CheckSignals();
   }
   frameCut_ = false;
 }
@@ -211,15 +191,15 @@ void InlinePlatform::Fail(int status) {
 
 void InlinePlatform::ShowFrame() {
   if (!presenter_ || !newestFrame_) return;
-  int columns = 0;
-  int rows = 0;
-  TerminalSize(columns, rows);
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+  session_.ReadSize(columns, rows);
   Frame frame = *newestFrame_;
   frame.mono = frame.mono || presenter_->Options().monoOnly;
   if (bellPending_) presenter_->RingBell();
   bellPending_ = false;
   const std::string bytes = presenter_->Show(frame, columns, rows);
-  ArmFatalRestore();
+  session_.ArmRestore(Restore());
   if (!bytes.empty()) WriteFrame(bytes);
 }
 
@@ -230,10 +210,10 @@ void InlinePlatform::Present(const Frame& frame) {
 }
 
 void InlinePlatform::WaitMs(std::uint32_t ms) {
-  const std::int64_t deadline = InlineSignals::NowNs() + static_cast<std::int64_t>(ms) * 1000000;
+  const std::uint64_t deadline = NowUs() + static_cast<std::uint64_t>(ms) * 1000;
   for (;;) {
     CheckSignals();
-    if (signals_.SleepUntil(deadline)) return;
+    if (session_.SleepUntilUs(deadline)) return;
   }
 }
 
@@ -241,7 +221,7 @@ void InlinePlatform::WaitMs(std::uint32_t ms) {
 void InlinePlatform::AwaitKey() {
   for (;;) {
     CheckSignals();
-    signals_.SleepUntil(std::numeric_limits<std::int64_t>::max());
+    session_.SleepUntilUs(std::numeric_limits<std::uint64_t>::max());
   }
 }
 

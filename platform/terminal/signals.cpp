@@ -1,6 +1,5 @@
-// The signal handlers and their wake-up pipe. The terminal platform's mutable state at namespace
-// scope lives here, because a signal handler can reach nothing else; the inline platform's signal
-// flags are in inline_signals.cpp.
+// The signal handlers and their wake-up pipe. The terminal platforms' mutable state at namespace
+// scope lives here, because a signal handler can reach nothing else.
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
@@ -9,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/signal_exit.h"
+#include "platform/terminal/monotonic_clock.h"
 
 namespace dv {
 
@@ -77,11 +76,34 @@ SignalWatch::~SignalWatch() {
   gWakeRead = gWakeWrite = -1;
 }
 
-void SignalWatch::StopProcessGroup() { StopWithSuspendKeyAction(0); }
-
 int SignalWatch::WakeFd() const { return gWakeRead; }
 
-int SignalWatch::EndingSignal() const { return gEndSignal; }
+int SignalWatch::EndingSignalOf(unsigned bits) const {
+  if (bits & kSignalHangUp) return SIGHUP;
+  if (bits & kSignalTerminate) return SIGTERM;
+  if (bits & kSignalEnd) return gEndSignal;
+  if (bits & kSignalInterrupt) return SIGINT;
+  return 0;
+}
+
+bool SignalWatch::SleepUntilUs(std::uint64_t deadlineUs) const {
+  for (;;) {
+    if (Peek() != 0) return false;
+    const std::uint64_t now = NowUs();
+    if (now >= deadlineUs) return true;
+    const std::uint64_t left = deadlineUs - now;
+    const timespec wait{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+    pollfd p{gWakeRead, POLLIN, 0};
+    if (::ppoll(&p, 1, &wait, nullptr) > 0) return NowUs() >= deadlineUs;
+  }
+}
+
+unsigned SignalWatch::Peek() const {
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i)
+    if (gPending[i]) bits |= kWatched[i].bit;
+  return bits;
+}
 
 bool SignalWatch::HangUpWithin(int ms) {
   if ((Take() & kSignalHangUp) != 0) return true;

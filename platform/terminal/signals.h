@@ -1,14 +1,14 @@
-// Signal handling for the terminal platform. The handlers only note the signal and wake the
+// Signal handling for both terminal platforms. The handlers only note the signal and wake the
 // platform's wait through a pipe; the platform acts on them when it next waits or polls, and
-// every wait of the platform (keys, pauses, printer outputs) wakes for that pipe. Every signal
-// whose default action would end the program is caught, so that the terminal is always given
-// back first.
+// every wait of the platform (keys, pauses, printer outputs, a terminal with no room) wakes for
+// that pipe. Every signal whose default action would end the program is caught, so that the
+// terminal is always given back first. The handlers restart interrupted system calls: no wait
+// relies on EINTR, since the pipe wakes each one.
 #pragma once
 
 #include <csignal>
+#include <cstdint>
 #include <iterator>
-
-#include "platform/signal_exit.h"
 
 namespace dv {
 
@@ -50,16 +50,17 @@ class SignalWatch {
   int WakeFd() const;
   // The signals noted since the last call; clears them.
   unsigned Take();
-  // The first of the signals behind kSignalEnd that arrived, or 0.
-  int EndingSignal() const;
+  // The signals noted and not yet taken; clears nothing.
+  unsigned Peek() const;
+  // The signal that ends the program among bits, or 0: a hang-up first (the terminal may be
+  // going), then SIGTERM, the signals behind kSignalEnd, and SIGINT.
+  int EndingSignalOf(unsigned bits) const;
   // For a terminal found closed: whether the hang-up signal came or comes within ms (the system
   // sends it right after the terminal stops giving input). Takes every noted signal.
   bool HangUpWithin(int ms);
-  // Stops the program's whole process group as the terminal's own suspend key would, so that a
-  // shell script waiting for the program stops with it. Where no shell could continue the group
-  // (an orphaned group, e.g. the program run straight in a new terminal window) the stop is
-  // dropped by the system and this returns at once.
-  void StopProcessGroup();
+  // Waits until the monotonic clock (NowUs) reaches deadlineUs or a signal arrives. True at
+  // the deadline. A signal that arrived since the last Take ends the wait at once.
+  bool SleepUntilUs(std::uint64_t deadlineUs) const;
 
  private:
   bool installed_ = false;

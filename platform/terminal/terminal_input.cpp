@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -27,22 +26,6 @@ bool Readable(int fd) {
   if (fd < 0) return false;
   struct pollfd p = {fd, POLLIN, 0};
   return ::poll(&p, 1, 0) > 0;
-}
-
-}  // namespace
-
-std::uint64_t NowMs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-namespace {
-
-std::uint64_t NowUs() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace

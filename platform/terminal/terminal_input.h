@@ -8,11 +8,9 @@
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_queue.h"
+#include "platform/terminal/monotonic_clock.h"
 
 namespace dv {
-
-// Milliseconds of a monotonic clock.
-std::uint64_t NowMs();
 
 class TerminalInput {
  public:

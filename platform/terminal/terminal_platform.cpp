@@ -17,20 +17,17 @@
 #include <utility>
 
 #include "screen/pc_keys.h"
-#include "platform/fatal_signals.h"
 #include "platform/file_streams.h"
 #include "platform/pc_bios.h"
 #include "platform/signal_exit.h"
 #include "platform/terminal/line_pacer.h"
 #include "platform/terminal/line_speed.h"
 #include "platform/terminal/presenter.h"
-#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_input.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_settings.h"
 #include "platform/terminal/terminal_text.h"
-#include "platform/terminal/terminal_writer.h"
 
 namespace dv {
 
@@ -56,7 +53,6 @@ struct TerminalFds {
   int in = -1;
   int out = -1;
   int owned = -1;  // /dev/tty, when it had to be opened
-  int writer = -1;  // the output's own non-blocking descriptor, where it can be had
 };
 
 bool OpenTerminal(TerminalFds& fds, std::string& error) {
@@ -92,19 +88,19 @@ termios RawModes(termios t) {
 
 class TerminalPlatform final : public Platform {
  public:
-  TerminalPlatform(TerminalFds fds, std::unique_ptr<SignalWatch> signals, TerminalCaps caps,
+  TerminalPlatform(TerminalFds fds, std::unique_ptr<TerminalSession> session, TerminalCaps caps,
                    bool utf8, const TerminalSettings& settings, long lineBaud)
       : fds_(fds),
-        signals_(std::move(signals)),
+        session_(std::move(session)),
         presenter_(std::move(caps), PresenterOptions{true, false, utf8, false}),
         input_(fds.in, utf8),
         streams_("", settings.printer),
         bios_(settings.adapter, [this] { return streams_.PrinterStatus(); }),
         line_(lineBaud) {
     input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
-    modes_.Read(fds_.in);
+    if (const termios* found = session_->FoundModes()) running_ = RawModes(*found);
     // A printer output that is waited for keeps reading keys and acting on signals.
-    streams_.SetWaitHook(signals_->WakeFd(), [this] { Pump(0); });
+    streams_.SetWaitHook(session_->Signals().WakeFd(), [this] { Pump(0); });
     TakeTerminal();
   }
 
@@ -118,12 +114,10 @@ class TerminalPlatform final : public Platform {
       std::string tail = presenter_.Stop();
       Write(tail, closeMs);
     }
-    modes_.GiveBack(endedBySignal_ ? TCSANOW : TCSADRAIN);
-    fatal_.Disarm();
+    session_->GiveBack(endedBySignal_ ? TCSANOW : TCSADRAIN);
     if (!terminalGone_ && !transcript_.empty())
       Write(TranscriptForTerminal(transcript_, presenter_.Options().utf8), closeMs);
-    signals_.reset();
-    if (fds_.writer >= 0) ::close(fds_.writer);
+    session_.reset();
     if (fds_.owned >= 0) ::close(fds_.owned);
   }
 
@@ -182,30 +176,19 @@ class TerminalPlatform final : public Platform {
   void Finish(const std::string& transcript) override { transcript_ = transcript; }
 
  private:
+  // A fatal signal from here on gives back the terminal as the presenter has it now.
   void TakeTerminal() {
-    ArmFatalRestore();
-    SetRawModes();
+    session_->Take(running_, TCSADRAIN, presenter_.LastResortStop());
     ReadSize();
     Write(presenter_.Start(), kFrameWriteMs);
   }
 
   void GiveTerminalBack() {
     Write(presenter_.Stop(), kCloseWriteMs);
-    modes_.GiveBack(TCSADRAIN);
-    fatal_.Disarm();
+    session_->GiveBack(TCSADRAIN);
   }
 
-  void SetRawModes() {
-    if (const termios* found = modes_.Found()) modes_.Set(RawModes(*found), TCSADRAIN);
-  }
-
-  // A fatal signal from here on gives back the terminal as the presenter has it now.
-  void ArmFatalRestore() {
-    fatal_.Arm(fds_.out, presenter_.LastResortStop(), fds_.in,
-               modes_.Found());
-  }
-
-  void ReadSize() { ReadTerminalSize(fds_.out, columns_, rows_); }
+  void ReadSize() { session_->ReadSize(columns_, rows_); }
 
   bool TooSmall() const { return TooSmallForScreen(columns_, rows_); }
 
@@ -231,43 +214,42 @@ class TerminalPlatform final : public Platform {
     lastFlushMs_ = NowMs();
     const std::string bytes = presenter_.Show(newestFrame_, columns_, rows_, last, line_.Budget());
     dirty_ = !presenter_.Complete();
-    ArmFatalRestore();
+    session_->ArmRestore(presenter_.LastResortStop());
     Write(bytes, timeoutMs);
   }
 
   void Write(const std::string& bytes, int timeoutMs) {
     if (bytes.empty() || terminalGone_) return;
-    const bool own = fds_.writer >= 0;
-    if (!WriteBounded(own ? fds_.writer : fds_.out, bytes, timeoutMs, own)) terminalGone_ = true;
+    if (!session_->Write(bytes, timeoutMs).Ok()) terminalGone_ = true;
     line_.Wrote(bytes.size(), NowMs());
   }
 
   // One wait for input or a signal, and what follows from it.
   void Pump(int timeoutMs) {
-    const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals_->WakeFd());
+    SignalWatch& signals = session_->Signals();
+    const TerminalInput::Wake wake = input_.Wait(timeoutMs, signals.WakeFd());
     nextInputCheckMs_ = NowMs() + kInputCheckMs;
     if (wake.terminalGone)
-      EndForGoneTerminal(signals_->HangUpWithin(kHangUpGraceMs) ? kExitHangUp : kExitTerminalGone);
+      EndForGoneTerminal(signals.HangUpWithin(kHangUpGraceMs) ? kExitHangUp : kExitTerminalGone);
     if (wake.interrupt) EndForInterrupt();
     if (wake.dropped > 0) RingForDroppedKeys();
     if (wake.escOverPaste) escOverPaste_ = true;
     for (int i = 0; i < wake.suspends; ++i) Suspend();
-    HandleSignals(signals_->Take());
+    HandleSignals(signals.Take());
   }
 
   void HandleSignals(unsigned bits) {
     // A hang-up need not mean the terminal is gone: it is given back where it still can be.
-    if (bits & kSignalHangUp) EndForSignal(SIGHUP);
-    if (bits & kSignalTerminate) EndForSignal(SIGTERM);
-    if (bits & kSignalEnd) EndForSignal(signals_->EndingSignal());
-    if (bits & kSignalInterrupt) EndForInterrupt();
+    const int ending = session_->Signals().EndingSignalOf(bits);
+    if (ending == SIGINT) EndForInterrupt();
+    if (ending != 0) EndForSignal(ending);
     if (bits & kSignalChild) streams_.ReapGivenUp();
     if (bits & kSignalStop) {
       Suspend();
     } else if (bits & (kSignalContinue | kSignalResize)) {
       // Stopped and continued from outside, or resized: the terminal is drawn again whole.
       ReadSize();
-      if (bits & kSignalContinue) SetRawModes();
+      if (bits & kSignalContinue) session_->Take(running_, TCSADRAIN, presenter_.LastResortStop());
       RequestFullRepaint();
       if (input_.Empty()) Flush(kFrameWriteMs);
     }
@@ -304,8 +286,8 @@ class TerminalPlatform final : public Platform {
   // Gives the terminal back to the shell, stops, and takes the terminal again on continuing.
   void Suspend() {
     GiveTerminalBack();
-    signals_->StopProcessGroup();
-    const unsigned bits = signals_->Take();
+    session_->StopUntilContinued(StopScope::ProcessGroup);
+    const unsigned bits = session_->Signals().Take();
     TakeTerminal();
     dirty_ = true;
     if (input_.Empty()) Flush(kFrameWriteMs);
@@ -313,14 +295,13 @@ class TerminalPlatform final : public Platform {
   }
 
   TerminalFds fds_;
-  std::unique_ptr<SignalWatch> signals_;
-  FatalSignalGuard fatal_;
+  std::unique_ptr<TerminalSession> session_;
+  termios running_{};  // the line settings while the program has the terminal
   Presenter presenter_;
   TerminalInput input_;
   FileStreams streams_;
   PcBios bios_;
   Frame newestFrame_;
-  TerminalModes modes_;
   int columns_ = kScreenColumns;
   int rows_ = kScreenRows;
   bool dirty_ = false;
@@ -339,21 +320,20 @@ class TerminalPlatform final : public Platform {
 std::unique_ptr<Platform> CreateTerminalPlatform(std::string& error) {
   TerminalFds fds;
   if (!OpenTerminal(fds, error)) return nullptr;
-  fds.writer = OpenNonBlockingWriter(fds.out);
   TerminalCaps caps;
-  auto signals = std::make_unique<SignalWatch>();
-  bool ok = signals->Installed();
+  auto session = std::make_unique<TerminalSession>(fds.in, fds.out);
+  bool ok = session->Installed();
   if (!ok) error = "cannot watch for signals";
   if (ok) ok = LoadTerminalCaps(std::getenv("TERM"), fds.out, caps, error);
   if (!ok) {
-    if (fds.writer >= 0) ::close(fds.writer);
+    session.reset();
     if (fds.owned >= 0) ::close(fds.owned);
     return nullptr;
   }
   const bool utf8 = LocaleIsUtf8();
   const TerminalSettings settings = ReadTerminalSettings(caps.colours > 0);
   const long lineBaud = PacedLineSpeed(fds.out, std::getenv("DOCVIEW_BAUD"));
-  return std::make_unique<TerminalPlatform>(fds, std::move(signals), std::move(caps), utf8,
+  return std::make_unique<TerminalPlatform>(fds, std::move(session), std::move(caps), utf8,
                                             settings, lineBaud);
 }
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/document_source.h"
@@ -455,6 +456,14 @@ TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
       // Found by the fuzz target: a rule where the quotes around it leave no column.
       {"rule in quotes nested past the width", "# T\n\n" + Repeated("> ", 40) + "***\n", 3, 81,
        "quotes and lists nested this deep leave no column for the rule"},
+      // Found by the fuzz target: a fence left open at the end, in quotes past the width.
+      {"open fence in quotes nested past the width", Repeated(">", 42) + "~~~", 1, 43,
+       "quotes and lists nested this deep leave no column for the code"},
+      {"code too wide by its tabs", "# T\n\n```\n" + std::string(11, '\t') + "x\n```\n", 4, 11,
+       "this line of code is 89 columns wide; at most 80 fit here"},
+      {"code too wide under an indented fence", "# T\n\n   ~~~\n" + std::string(81, 'c') + "\n~~~\n", 4, 81,
+       "this line of code is 81 columns wide; at most 80 fit here"},
+      {"a character in code under an indented fence", "# T\n\n   ~~~\n\t\u0436\n~~~\n", 4, 2, "U+0436"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -463,6 +472,25 @@ TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
     EXPECT_EQ(d.errors[0].line, c.line);
     EXPECT_EQ(d.errors[0].column, c.column);
     EXPECT_EQ(d.errors[0].message.substr(0, c.message.size()), c.message);
+  }
+}
+
+// Found by the fuzz target: the empty line of a code block with no content was said to come
+// from the line after the fence, which a fence left open at the end of the file does not have.
+TEST(MarkdownDocument, ACodeBlockWithNoContentStandsOnItsFence) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"open at the end of the file", "# T\n\n> ~~~"},
+      {"open at the end of the file, after its line end", "# T\n\n> ~~~\n"},
+      {"open at the end of its quote", "# T\n\n> ~~~\npara\n"},
+      {"closed", "# T\n\n> ~~~\n> ~~~\n"},
+  };
+  for (const auto& [name, markdown] : cases) {
+    SCOPED_TRACE(name);
+    const ConvertedDocument d = Markdown(markdown);
+    ASSERT_TRUE(d.errors.empty()) << FirstMessage(d.errors);
+    const std::size_t bar = Bytes(d).find('\xB3');  // the quote's bar before the empty line
+    ASSERT_NE(bar, std::string::npos);
+    EXPECT_EQ(d.sourceLine[bar], 3u);
   }
 }
 
@@ -534,6 +562,14 @@ TEST_F(MkdocviewMarkdown, FilesNamedMdAreMarkdownAndFaultsNameFileLineAndColumn)
   ASSERT_EQ(Run({"--check", "--markdown", txt}), 0) << err_;
   EXPECT_EQ(out_, txt + ": the first line is a header line: \"f\" (printing to the printer or a file), "
                         "title \"Guide\"; 1 body line, 0 links, 0 menu entries; 31 of 9999 bytes used\n");
+}
+
+// Found by the fuzz target: the messages named a second line, which the file does not have.
+TEST_F(MkdocviewMarkdown, AFenceLeftOpenInQuotesPastTheWidthIsReportedOnItsLine) {
+  const std::string path = Write("deep.md", Repeated(">", 42) + "~~~");
+  EXPECT_EQ(Run({"--check", path}), 1);
+  EXPECT_EQ(err_, path + ":1: line is 83 columns wide; at most 80 fit\n" + path +
+                      ":1:43: quotes and lists nested this deep leave no column for the code\n");
 }
 
 TEST_F(MkdocviewMarkdown, LinksReportAndOptionsForTheHeaderLine) {

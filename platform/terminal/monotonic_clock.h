@@ -1,0 +1,13 @@
+// The one clock of the terminal platforms: a monotonic one, which a change of the system's date
+// does not move.
+#pragma once
+
+#include <cstdint>
+
+namespace dv {
+
+// Milliseconds and microseconds of the monotonic clock.
+std::uint64_t NowMs();
+std::uint64_t NowUs();
+
+}  // namespace dv
