@@ -2,6 +2,8 @@
 // in-memory screen.
 #include "screen/console.h"
 
+#include <cstring>
+
 #include "screen/pc_keys.h"
 
 namespace dv {
@@ -12,19 +14,35 @@ void BlankRow(Console& con, int row, int left, int right) {
   for (int c = left; c <= right; ++c) con.screen.At(c, row) = {' ', con.currentAttr};
 }
 
+// Moves the window's columns of rows from..from+count-1 to the rows starting at `to`; a row's
+// cells lie side by side, so each row (or the whole block, for a window as wide as the screen)
+// moves as one.
+void MoveRows(Console& con, int from, int to, int count) {
+  const TextWindow& w = con.window;
+  if (count <= 0) return;
+  const int width = w.right - w.left + 1;
+  if (width == kScreenColumns) {
+    std::memmove(&con.screen.At(1, to), &con.screen.At(1, from),
+                 sizeof(ScreenCell) * kScreenColumns * static_cast<std::size_t>(count));
+    return;
+  }
+  const int step = to < from ? 1 : -1;  // rows are taken before they are written over
+  for (int i = step > 0 ? 0 : count - 1; i >= 0 && i < count; i += step)
+    std::memmove(&con.screen.At(w.left, to + i), &con.screen.At(w.left, from + i),
+                 sizeof(ScreenCell) * static_cast<std::size_t>(width));
+}
+
 // Moves rows first..last of the window up by one; the last row becomes blank.
 void ScrollUp(Console& con, int first, int last) {
   const TextWindow& w = con.window;
-  for (int r = first; r < last; ++r)
-    for (int c = w.left; c <= w.right; ++c) con.screen.At(c, r) = con.screen.At(c, r + 1);
+  MoveRows(con, first + 1, first, last - first);
   BlankRow(con, last, w.left, w.right);
 }
 
 // Moves rows first..last of the window down by one; the first row becomes blank.
 void ScrollDown(Console& con, int first, int last) {
   const TextWindow& w = con.window;
-  for (int r = last; r > first; --r)
-    for (int c = w.left; c <= w.right; ++c) con.screen.At(c, r) = con.screen.At(c, r - 1);
+  MoveRows(con, first, first + 1, last - first);
   BlankRow(con, first, w.left, w.right);
 }
 
@@ -104,15 +122,16 @@ void SetForeground(Console& con, std::uint8_t colour) {
 
 void PresentScreen(Console& con) {
   const PcHardware& bios = con.platform.Bios();
-  Frame frame;
-  frame.screen = con.screen;
-  frame.cursorColumn = con.window.left + con.cursorColumn - 1;
-  frame.cursorRow = con.window.top + con.cursorRow - 1;
-  frame.cursorVisible = bios.CursorVisible();
-  frame.cursorStart = bios.CursorStart();
-  frame.cursorEnd = bios.CursorEnd();
-  frame.mono = bios.IsMono();
-  frame.brightBackground = bios.BrightBackground();
+  // Made from the screen at once: a frame made blank first and then copied into fills its
+  // 2000 cells twice on every key.
+  const Frame frame{con.screen,
+                    con.window.left + con.cursorColumn - 1,
+                    con.window.top + con.cursorRow - 1,
+                    bios.CursorVisible(),
+                    bios.CursorStart(),
+                    bios.CursorEnd(),
+                    bios.IsMono(),
+                    bios.BrightBackground()};
   con.platform.Present(frame);
 }
 

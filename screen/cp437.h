@@ -1,6 +1,7 @@
 // Code page 437: the glyph of every byte as Unicode, an ASCII stand-in, and the way back.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,5 +16,7 @@ char Cp437ToAscii(std::uint8_t byte);
 std::optional<std::uint8_t> UnicodeToCp437(char32_t cp);
 // Appends the UTF-8 form of the code point.
 void AppendUtf8(std::string& out, char32_t cp);
+// Writes the UTF-8 form of the code point (up to 4 bytes) at `to`; how many bytes it took.
+std::size_t Utf8Bytes(char32_t cp, char* to);
 
 }  // namespace dv

@@ -267,6 +267,9 @@ void FrameEncoder::Paint(const TermFrame& frame, std::string& out) {
     // that the pen may then take the colour the rows brought in are blank in.
     for (int r = area.top; r < area.bottom; ++r) {
       if (r >= frame.scrollTop && r <= frame.scrollBottom) continue;
+      // A row as it was is as the terminal shows it, but for the bottom-right cell, which a
+      // terminal that wraps at once is never sent.
+      if (hinted && frame.rowsAsBefore[static_cast<std::size_t>(r)] && r != frame.rows - 1) continue;
       if (RowStartsInPen(frame, r, area)) {
         DrawRow(frame, r, area, out);
         drawn_[static_cast<std::size_t>(r)] = 1;
@@ -773,7 +776,68 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area
     ++cursorColumn_;
     if (cursorColumn_ >= cols) cursorColumn_ = -1;  // at the margin: where it is depends
     ++c;
+    c = PutRun(frame, row, c, lastColumn, out);
   }
+}
+
+int FrameEncoder::PutRun(const TermFrame& frame, int row, int c, int end, std::string& out) {
+  const int cols = frame.columns;
+  // Whether DrawRow sends cell i, with the cursor on it, as its glyph alone: a glyph in the pen,
+  // or a blank whose run of like cells is too short for an erase and ends before the margin.
+  auto plain = [&](int i) {
+    const TermCell& want = frame.At(i, row);
+    const char32_t g = want.glyph;
+    const bool sendable = utf8_ ? g >= U' ' && g != 0x7F && !(g >= 0x80 && g < 0xA0)
+                                : g >= U' ' && g < 0x7F;
+    if (!sendable || want.look.blank || !(want.look == pen_)) return false;
+    if (g != U' ') return true;
+    int run = i + 1;
+    while (run < cols && run - i < kMinEraseRun && frame.At(run, row) == want) ++run;
+    return run < cols && run - i < kMinEraseRun;
+  };
+  // The bytes gather here and go out in blocks: a row's text costs one append, not one a glyph.
+  char bytes[256];
+  std::size_t n = 0;
+  auto room = [&](std::size_t need) {
+    if (n + need > sizeof bytes) {
+      out.append(bytes, n);
+      n = 0;
+    }
+  };
+  while (c < end && cursorRow_ == row && cursorColumn_ == c && penKnown_ && !acsOn_) {
+    if (frame.At(c, row) == shown_.At(c, row)) {
+      // A few cells already right before the next change are written again, in the pen, where
+      // that is no dearer than a move past them.
+      int next = c + 1;
+      while (next < end && next - c <= kMaxRepeatMove && frame.At(next, row) == shown_.At(next, row))
+        ++next;
+      if (next >= end || next - c > kMaxRepeatMove) break;
+      char gap[4 * kMaxRepeatMove];
+      std::size_t gapBytes = 0;
+      bool fits = true;
+      for (int i = c; i < next && fits; ++i) {
+        const TermCell& g = frame.At(i, row);
+        fits = g == TermCell{g.glyph, pen_} && (utf8_ || g.glyph < 0x80);
+        if (fits) gapBytes += Utf8Bytes(g.glyph, gap + gapBytes);
+      }
+      if (!fits || !plain(next)) break;
+      if (gapBytes > ShortestMove() && gapBytes > CheapestMove(next, row).size()) break;
+      room(gapBytes);
+      std::memcpy(bytes + n, gap, gapBytes);
+      n += gapBytes;
+      c = next;
+      cursorColumn_ = c;
+    } else if (!plain(c)) {
+      break;
+    }
+    room(4);
+    n += Utf8Bytes(frame.At(c, row).glyph, bytes + n);
+    shown_.At(c, row) = frame.At(c, row);
+    if (++cursorColumn_ >= cols) cursorColumn_ = -1;
+    ++c;
+  }
+  out.append(bytes, n);
+  return c;
 }
 
 void FrameEncoder::StartRow(const TermFrame& frame, int row, int column, std::string& out) {

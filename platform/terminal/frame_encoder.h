@@ -127,6 +127,9 @@ class FrameEncoder {
   void ScrollBody(int top, int bottom, int k, std::string& out);
   std::string WholeScreenRegion(int rows) const;  // the reset of the scroll region
   void DrawRow(const TermFrame& frame, int row, const CellRect& area, std::string& out);
+  // The cells from column c on (before end) that DrawRow would send as their glyphs alone, with
+  // no move, pen change or erase, sent so; the column after them.
+  int PutRun(const TermFrame& frame, int row, int c, int end, std::string& out);
   // Cells the row's first change follows that are in the pen and already right: written out
   // after a return to the row's start where that is cheaper than a move to the change.
   void StartRow(const TermFrame& frame, int row, int column, std::string& out);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "screen/cp437.h"
@@ -124,12 +123,10 @@ int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int
   return best;
 }
 
-}  // namespace
-
-void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
-                  int columns, int rows, TermFrame& f, LayoutMemory* memory) {
-  std::optional<LayoutMemory> scratch;  // a layout without memory works everything out anew
-  LayoutMemory& m = memory != nullptr ? *memory : scratch.emplace();
+// The layout into f with what m remembers; remember: m is the memory of the last layout into
+// f, and keeps this one.
+void LayOut(const Frame& frame, const PresenterOptions& options, ColourDepth depth, int columns,
+            int rows, TermFrame& f, LayoutMemory& m, bool remember) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
   const ColourDepth shown = options.monoOnly ? ColourDepth::None : depth;
@@ -168,7 +165,7 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   const bool sameArea = f.columns == columns && f.rows == rows && f.areaLeft == left &&
                         f.areaTop == top && f.areaColumns == shownColumns &&
                         f.areaRows == shownRows && f.cells.size() == static_cast<std::size_t>(columns * rows);
-  const bool keep = sameArea && m.previousKnown && memory != nullptr && looksHold;
+  const bool keep = sameArea && m.previousKnown && remember && looksHold;
   if (!sameArea) f = TermFrame::Blank(columns, rows);
   f.areaLeft = left;
   f.areaTop = top;
@@ -266,10 +263,24 @@ void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDep
   } else {
     f.title.clear();
   }
-  if (memory != nullptr) {
+  if (remember) {
     m.previous = frame;
     m.previousKnown = true;
   }
+}
+
+}  // namespace
+
+void LayOutScreen(const Frame& frame, const PresenterOptions& options, ColourDepth depth,
+                  int columns, int rows, TermFrame& f, LayoutMemory* memory) {
+  if (memory != nullptr) {
+    LayOut(frame, options, depth, columns, rows, f, *memory, true);
+    return;
+  }
+  // A layout without memory works everything out anew, in a memory of its own: made only here,
+  // since clearing its 10 KB costs more than the rest of a line move's layout.
+  LayoutMemory scratch;
+  LayOut(frame, options, depth, columns, rows, f, scratch, false);
 }
 
 Presenter::Presenter(TerminalCaps caps, PresenterOptions options)
