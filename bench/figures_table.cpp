@@ -23,6 +23,8 @@ const std::vector<Measure>& Measures() {
       {"fast_ms", "20 held PgDn at 38400 baud: time", "ms", Measure::kRatioAtMost, 0.35},
       {"fast_bytes", "20 held PgDn at 38400 baud: bytes", "B", Measure::kNone, 0},
       {"cpu_ms", "CPU per 1000 keys", "ms", Measure::kRatioAtMost, 1.0},
+      {"cpu_ms_user", "  of it in the program", "ms", Measure::kNone, 0},
+      {"cpu_ms_system", "  of it in the kernel", "ms", Measure::kNone, 0},
       {"rss_kb", "peak RSS (VmHWM)", "KB", Measure::kRatioAtMost, 1.2},
       {"maxrss_kb", "peak RSS as wait4 gives it", "KB", Measure::kNone, 0},
       {"startup_ms", "time to the first page", "ms", Measure::kNone, 0},

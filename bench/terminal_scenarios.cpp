@@ -264,8 +264,9 @@ RunResult RunKeys(const Program& p, int keys) {
   if (!peak) return RunResult{{}, "no peak memory figure in /proc"};
   const struct rusage& u = s.Terminal().Usage();
   RunResult r;
-  r.figures["cpu_ms"] = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
-                        (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  r.figures["cpu_ms_user"] = u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3;
+  r.figures["cpu_ms_system"] = u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3;
+  r.figures["cpu_ms"] = r.figures["cpu_ms_user"] + r.figures["cpu_ms_system"];
   r.figures["rss_kb"] = *peak;
   r.figures["maxrss_kb"] = static_cast<double>(u.ru_maxrss);
   return r;

@@ -53,7 +53,7 @@ RunResult RunBurst(const Program& p);
 // them: slow_ms (first key to the final screen), slow_bytes.
 RunResult RunSlowLine(const Program& p);
 // Start-up, `keys` alternating Down and Up (each waited for on the screen) and quit: cpu_ms
-// (user + system), rss_kb (the program's own peak resident memory), maxrss_kb (the system's
+// (user + system; cpu_ms_user and cpu_ms_system each), rss_kb (the program's own peak resident memory), maxrss_kb (the system's
 // figure for the child: the larger of that and the peak of the benchmark's copy made by fork).
 RunResult RunKeys(const Program& p, int keys);
 
