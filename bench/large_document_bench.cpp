@@ -1,6 +1,7 @@
-// Large documents: docview with a text of 1 MiB and of 16 MiB stored after the program, against
-// less on the same text, in an 80x25 pseudo-terminal read back through libvterm. Runs alternate
-// (docview, less, docview, less, ...); the table gives the medians and the ratio of the medians.
+// Large documents: docview with a text of 1 MiB and of 16 MiB stored after the program, and a
+// small one of 140 lines in its image block, against less on the same text, in an 80x25
+// pseudo-terminal read back through libvterm. Runs alternate (docview, less, docview, less, ...);
+// the table gives the medians and the ratio of the medians.
 //
 //   large_document_bench [--pairs N] [--bin DIR] [--less PATH] [--baseline DOCVIEW] [--raw]
 //
@@ -10,7 +11,9 @@
 //   word, on the screen;
 // - memory after End: the program's proportional set size (PSS) and its unique set size (USS,
 //   private clean and dirty pages) from /proc/PID/smaps_rollup once End is shown.
-// With --baseline, the start-up of that docview and of this one on a small text, alternating too.
+// With --baseline, that docview joins the runs on every text (docview, less, baseline, ...), and
+// a second table sets this docview's figures against the baseline's; then the start-up of both
+// on the small text alone, alternating, in four times as many pairs.
 #include <unistd.h>
 
 #include "bench/bench_text.h"
@@ -178,12 +181,16 @@ double Median(std::vector<double> v) {
 // Figures of every run by program and figure.
 using Runs = std::map<std::string, std::map<std::string, std::vector<double>>>;
 
-void Row(const Runs& runs, const std::string& a, const std::string& b, const std::string& figure,
-         const std::string& label, double target, const char* targetText) {
+// The table row of one figure of two programs; printed at once unless `print` is false.
+std::string Row(const Runs& runs, const std::string& a, const std::string& b, const std::string& figure,
+                const std::string& label, double target, const char* targetText, bool print = true) {
   const double x = Median(runs.at(a).at(figure)), y = Median(runs.at(b).at(figure));
   const double ratio = y > 0 ? x / y : 0;
-  std::printf("| %s | %.1f | %.1f | %.2f | %s | %s |\n", label.c_str(), x, y, ratio, targetText,
-              ratio <= target ? "yes" : "no");
+  char row[256];
+  std::snprintf(row, sizeof row, "| %s | %.1f | %.1f | %.2f | %s | %s |\n", label.c_str(), x, y, ratio,
+                targetText, ratio <= target ? "yes" : "no");
+  if (print) std::fputs(row, stdout);
+  return row;
 }
 
 bool Stamp(const std::string& bin, const std::string& text, const std::string& dir,
@@ -194,6 +201,14 @@ bool Stamp(const std::string& bin, const std::string& text, const std::string& d
   }
   const std::string command = "'" + bin + "/mkdocview' '" + dir + "/" + name + ".txt' -o '" + dir +
                               "/" + name + "' --force > /dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// The same text in a copy of another docview: NAME-baseline beside NAME.
+bool StampWith(const std::string& bin, const std::string& reader, const std::string& dir,
+               const std::string& name) {
+  const std::string command = "'" + bin + "/mkdocview' '" + dir + "/" + name + ".txt' --reader '" + reader +
+                              "' -o '" + dir + "/" + name + "-baseline' --force > /dev/null";
   return std::system(command.c_str()) == 0;
 }
 
@@ -225,26 +240,36 @@ int main(int argc, char** argv) {
   const std::string dir = ::mkdtemp(dirTemplate);
   struct Size {
     const char* name;
+    const char* file;
     std::size_t bytes;
   };
-  const Size sizes[] = {{"1 MiB", std::size_t{1} << 20}, {"16 MiB", (std::size_t{16} << 20) - 100}};
+  // 140 lines of 71 bytes fit the image block (9999 bytes); the others are stored after it.
+  const Size sizes[] = {{"140 lines", "small", 140 * (kColumns + 1)},
+                        {"1 MiB", "doc1", std::size_t{1} << 20},
+                        {"16 MiB", "doc16", (std::size_t{16} << 20) - 100}};
   std::printf("large_document_bench: %d pairs, docview from %s, %s\n\n", pairs, bin.c_str(), less.c_str());
   std::printf("| measure | docview | less | ratio | target | met |\n|---|---:|---:|---:|---|---|\n");
   int failed = 0;
+  std::vector<std::string> againstBaseline;
   for (const Size& size : sizes) {
     const long lines = LinesFor(size.bytes);
     const std::string text = Text(lines);
-    const std::string name = size.bytes > (std::size_t{2} << 20) ? "doc16" : "doc1";
-    if (!Stamp(bin, text, dir, name)) {
+    const std::string name = size.file;
+    if (!Stamp(bin, text, dir, name) || (!baseline.empty() && !StampWith(bin, baseline, dir, name))) {
       std::fprintf(stderr, "mkdocview failed for the %s text\n", size.name);
       return 1;
     }
     const Program docview{"docview", dir + "/" + name, {}, 2, 23, "\x1b[F", "\x1b[H", "fzebra\r", "\x1b"};
     const Program lessProgram{"less", less, {"-R", "-S", "-~", dir + "/" + name + ".txt"}, 1, 24,
                               "G", "g", "/zebra\r", "q"};
+    Program before = docview;
+    before.name = "baseline";
+    before.path = dir + "/" + name + "-baseline";
+    std::vector<const Program*> programs = {&docview, &lessProgram};
+    if (!baseline.empty()) programs.push_back(&before);
     Runs runs;
     for (int pair = 0; pair < pairs; ++pair) {
-      for (const Program* p : {&docview, &lessProgram}) {
+      for (const Program* p : programs) {
         Figures f;
         std::string failure;
         if (!RunLarge(*p, lines, f, failure)) {
@@ -259,24 +284,25 @@ int main(int argc, char** argv) {
                        f["uss_kb"]);
       }
     }
-    if (runs.size() < 2) continue;
     const std::string s = size.name;
+    if (runs.count("docview") && runs.count("baseline")) {
+      againstBaseline.push_back(Row(runs, "docview", "baseline", "start_ms", s + ": ms from start to the first page", 1.0, "≤ 1.0", false));
+      againstBaseline.push_back(Row(runs, "docview", "baseline", "uss_kb", s + ": USS after End (KB)", 1.0, "≤ 1.0", false));
+    }
+    if (!runs.count("docview") || !runs.count("less")) continue;
     Row(runs, "docview", "less", "start_ms", s + ": ms from start to the first page", 1.0, "≤ 1.0");
     Row(runs, "docview", "less", "end_ms", s + ": ms for End (less: G)", 1.0, "≤ 1.0");
     Row(runs, "docview", "less", "find_ms", s + ": ms to find a word on the last line", 1.0, "≤ 1.0");
     Row(runs, "docview", "less", "pss_kb", s + ": PSS after End (KB)", 1.5, "≤ 1.5");
     Row(runs, "docview", "less", "uss_kb", s + ": USS after End (KB)", 1.5, "≤ 1.5");
   }
+  if (!againstBaseline.empty()) {
+    std::printf("\n| measure | docview | baseline | ratio | target | met |\n|---|---:|---:|---:|---|---|\n");
+    for (const std::string& row : againstBaseline) std::fputs(row.c_str(), stdout);
+  }
   if (!baseline.empty()) {
     // The benchmark's small text (140 lines) in this docview and in the baseline docview.
     const long lines = 140;
-    const std::string text = Text(lines);
-    const std::string copy = "'" + bin + "/mkdocview' '" + dir + "/small.txt' --reader '" + baseline +
-                             "' -o '" + dir + "/small-baseline' --force > /dev/null";
-    if (!Stamp(bin, text, dir, "small") || std::system(copy.c_str()) != 0) {
-      std::fprintf(stderr, "mkdocview failed for the small text\n");
-      return 1;
-    }
     const Program now{"docview", dir + "/small", {}, 2, 23, "", "", "", "\x1b"};
     const Program before{"baseline", dir + "/small-baseline", {}, 2, 23, "", "", "", "\x1b"};
     Runs runs;
@@ -296,6 +322,6 @@ int main(int argc, char** argv) {
     if (runs.size() == 2)
       Row(runs, "docview", "baseline", "small_start_ms", "140 lines: ms from start to the first page", 1.02, "≤ 1.02");
   }
-  std::system(("rm -rf '" + dir + "'").c_str());
+  if (std::system(("rm -rf '" + dir + "'").c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir.c_str());
   return failed == 0 ? 0 : 1;
 }

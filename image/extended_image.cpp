@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "image/document_image.h"
 
@@ -34,31 +35,83 @@ std::uint64_t WordAt(const std::uint8_t* p) {
   return w;
 }
 
-}  // namespace
+using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
+using Words2 = std::uint64_t __attribute__((vector_size(16)));
+
+// Two little-endian words from sixteen bytes.
+Words2 WordsOf(Bytes16 bytes) {
+  Words2 w = reinterpret_cast<Words2>(bytes);
+  if constexpr (std::endian::native == std::endian::big) w = Words2{__builtin_bswap64(w[0]), __builtin_bswap64(w[1])};
+  return w;
+}
+
+std::uint32_t LaneTotal(Bytes16 lanes) {
+  std::uint32_t total = 0;
+  for (int lane = 0; lane < 16; ++lane) total += lanes[lane];
+  return total;
+}
 
 // Four lanes, each a Fletcher sum of every fourth word, run side by side and then joined into the
 // sums of the one word sequence: word i (of n) adds n - i times to the sum of sums, and for the
-// m-th word of lane j (of m_j) that is 4 (m_j - m) + (n - 4 m_j - j).
-ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document) {
+// m-th word of lane j (of m_j) that is 4 (m_j - m) + (n - 4 m_j - j). The lanes take 32 bytes at
+// a time as two pairs of words; the line ends among the same bytes are counted on the way, span
+// by span, when `spans` is wanted, so that the text is read once.
+template <bool kCountLineEnds>
+ExtendedChecksum Scan(std::span<const std::uint8_t> document, LineEndSpans* spans) {
   const std::size_t whole = document.size() / 8;
   const std::size_t words = whole + (document.size() % 8 != 0 ? 1 : 0);
-  std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
-  const std::uint8_t* p = document.data();
-  std::size_t i = 0;
-  for (; i + 4 <= whole; i += 4, p += 32) {
-    s0 += WordAt(p);
-    s1 += WordAt(p + 8);
-    s2 += WordAt(p + 16);
-    s3 += WordAt(p + 24);
-    t0 += s0;
-    t1 += s1;
-    t2 += s2;
-    t3 += s3;
+  const std::size_t groups = whole / 4;
+  constexpr std::size_t kGroupsInSpan = kLineEndSpanBytes / 32;
+  const std::uint8_t* const text = document.data();
+  const Bytes16 lineEnd = {kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd,
+                           kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd,
+                           kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd, kCodeLineEnd,
+                           kCodeLineEnd};
+  if constexpr (kCountLineEnds)
+    spans->assign((document.size() + kLineEndSpanBytes - 1) / kLineEndSpanBytes, LineEndSpan{});
+  Words2 s01 = {}, s23 = {}, t01 = {}, t23 = {};
+  for (std::size_t g = 0; g < groups;) {
+    const std::size_t spanStart = g * 32;
+    const std::size_t spanGroups = std::min(groups, g + kGroupsInSpan);
+    // Each byte lane counts at most one line end a group, 128 a span.
+    Bytes16 ends0 = {}, ends1 = {};
+    for (; g < spanGroups; ++g) {
+      Bytes16 a, b;
+      std::memcpy(&a, text + g * 32, sizeof a);
+      std::memcpy(&b, text + g * 32 + 16, sizeof b);
+      s01 += WordsOf(a);
+      s23 += WordsOf(b);
+      t01 += s01;
+      t23 += s23;
+      if constexpr (kCountLineEnds) {
+        ends0 -= reinterpret_cast<Bytes16>(a == lineEnd);
+        ends1 -= reinterpret_cast<Bytes16>(b == lineEnd);
+      }
+    }
+    if constexpr (kCountLineEnds) {
+      LineEndSpan& span = (*spans)[spanStart / kLineEndSpanBytes];
+      span.count = static_cast<std::uint16_t>(LaneTotal(ends0) + LaneTotal(ends1));
+      if (span.count > 0) {
+        const auto* last = static_cast<const std::uint8_t*>(
+            ::memrchr(text + spanStart, kCodeLineEnd, g * 32 - spanStart));
+        span.last = static_cast<std::uint16_t>(last - text - spanStart);
+      }
+    }
   }
-  std::uint64_t sum[4] = {s0, s1, s2, s3}, sumOfSums[4] = {t0, t1, t2, t3};
-  for (; i < words; ++i, p += 8) {
+  if constexpr (kCountLineEnds) {
+    // The bytes after the last whole group, fewer than 32, in the last span.
+    for (std::size_t i = groups * 32; i < document.size(); ++i) {
+      if (text[i] != kCodeLineEnd) continue;
+      LineEndSpan& span = (*spans)[i / kLineEndSpanBytes];
+      ++span.count;
+      span.last = static_cast<std::uint16_t>(i % kLineEndSpanBytes);
+    }
+  }
+  std::uint64_t sum[4] = {s01[0], s01[1], s23[0], s23[1]}, sumOfSums[4] = {t01[0], t01[1], t23[0], t23[1]};
+  const std::uint8_t* p = text + groups * 32;
+  for (std::size_t i = groups * 4; i < words; ++i, p += 8) {
     std::uint8_t last[8] = {};
-    std::copy(p, p + std::min<std::size_t>(8, document.data() + document.size() - p), last);
+    std::copy(p, p + std::min<std::size_t>(8, text + document.size() - p), last);
     sum[i % 4] += WordAt(last);
     sumOfSums[i % 4] += sum[i % 4];
   }
@@ -69,6 +122,16 @@ ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document) {
     c.sumOfSums += 4 * sumOfSums[j] + (words - 4 * laneWords - j) * sum[j];
   }
   return c;
+}
+
+}  // namespace
+
+ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document) {
+  return Scan<false>(document, nullptr);
+}
+
+ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document, LineEndSpans& lineEnds) {
+  return Scan<true>(document, &lineEnds);
 }
 
 std::array<std::uint8_t, kTrailerSize> MakeTrailer(std::span<const std::uint8_t> document) {
@@ -123,7 +186,7 @@ ExtendedDocument LoadExtendedDocument(ProgramFile& file) {
     return d;
   }
   const ExtendedChecksum expected{ReadLe(t, kOffsetSum, 8), ReadLe(t, kOffsetSumOfSums, 8)};
-  const bool intact = ChecksumOf(text) == expected;
+  const bool intact = ChecksumOf(text, d.lineEnds) == expected;
   const bool ended = text.back() == kCodeLineEnd;
   if (!intact) {
     d.problem = "is damaged: its checksum does not match its bytes";
@@ -132,6 +195,7 @@ ExtendedDocument LoadExtendedDocument(ProgramFile& file) {
   } else {
     d.text = text;
   }
+  if (d.text.empty()) d.lineEnds.clear();
   return d;
 }
 

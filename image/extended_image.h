@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "image/line_end_spans.h"
 #include "screen/program_file.h"
 
 namespace dv {
@@ -35,6 +36,8 @@ struct ExtendedChecksum {
 };
 
 ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document);
+// The same checksum, and the document's line ends span by span, from one pass over its bytes.
+ExtendedChecksum ChecksumOf(std::span<const std::uint8_t> document, LineEndSpans& lineEnds);
 
 // The trailer for a document.
 std::array<std::uint8_t, kTrailerSize> MakeTrailer(std::span<const std::uint8_t> document);
@@ -45,12 +48,13 @@ bool EndsWithTrailer(ProgramFile& file);
 struct ExtendedDocument {
   std::span<const std::uint8_t> text;  // the document, a view of the file; empty on failure
   std::uint64_t offset = 0;            // where it starts in the file
+  LineEndSpans lineEnds;               // the text's line ends, for the line table; empty on failure
   std::string problem;                 // why there is none, completing "the document ..."
 };
 
 // Finds the document through the trailer at the end of the file and checks it whole: the magic
 // and version, a length that fits the limit and the file, the checksum, the final line end.
-// Nothing outside the file is read.
+// Nothing outside the file is read, and the text only once: its line ends are noted on the way.
 ExtendedDocument LoadExtendedDocument(ProgramFile& file);
 
 }  // namespace dv

@@ -51,9 +51,9 @@ class FileStreams {
     wait_.onWake = std::move(onWake);
   }
   const StreamWait& Wait() const { return wait_; }
-  // Collects the printer commands that were given up (Esc) and have ended since, so that none
-  // stays behind as a zombie. Cheap when there are none; the platform calls it when a child
-  // ends (SIGCHLD), and every Open does.
+  // Collects the printer commands that were given up (Esc, or N at the pause between pages) and
+  // have ended since, so that none stays behind as a zombie. Cheap when there are none; the
+  // platform calls it when a child ends (SIGCHLD), and every Open does.
   void ReapGivenUp();
 
  private:

@@ -18,6 +18,10 @@ constexpr int kTabBlanks = 8;
 constexpr int kHeaderEmptyLines = 5;
 // How often the wait for a busy printer command looks at the keyboard.
 constexpr int kBusyPollMs = 50;
+// How long a print ended at the pause gives the printer command to end once its input has
+// ended: a command that fails at the end of its input is still reported, and the reader still
+// takes the next key at once.
+constexpr int kDeclinedGraceMs = 100;
 // A document stored after the program (up to 16 MiB) has its keyboard looked at once every this
 // many bytes instead of at every byte, whose cost (the screen handed to the platform, a poll)
 // would make a large job take seconds; Esc still ends the job within a few milliseconds.
@@ -42,22 +46,35 @@ void ReportFailure(PrintingViewer v) {
 }
 
 // How the job ended, for the close of its output.
-enum class CloseAfter { Failure, Job, Cancel };
+enum class CloseAfter { Failure, Job, Cancel, Decline };
+
+// Lets go of an output still busy with what it took after at most waitMs: a printer command
+// finishes on its own and is collected when it ends, and nothing is reported. True when it was
+// let go.
+bool GiveUpIfBusy(PrintingViewer v, int waitMs) {
+  TextChannel& out = v.print.printOutput;
+  if (!ChannelBusy(v.con, out, waitMs)) return false;
+  AbandonChannel(out);
+  TakeIoStatus(v.con);
+  return true;
+}
 
 // Closes the output and drops its status; true when the close (the final flush) failed. After
 // a whole job, an output still busy with what it took (a printer command) is waited for as long
 // as it runs, the screen shown; Esc ends the wait, leaving the command to finish on its own, and
 // nothing is reported. After a cancel the wait is given up at once: the Esc that cancelled the
-// sending also ends the job, so the reader takes the next key at once.
+// sending also ends the job, so the reader takes the next key at once. N at the pause ends the
+// job the same way once every page sent so far is in the command's input and that input has
+// ended; a command that has ended by then has its failure reported as after a whole job.
 bool CloseOutput(PrintingViewer v, CloseAfter after) {
   TextChannel& out = v.print.printOutput;
   if (after == CloseAfter::Cancel) {
     CancelChannel(out);
-    if (ChannelBusy(v.con, out, 0)) {
-      AbandonChannel(out);
-      TakeIoStatus(v.con);
-      return false;
-    }
+    if (GiveUpIfBusy(v, 0)) return false;
+  }
+  if (after == CloseAfter::Decline) {
+    PresentScreen(v.con);
+    if (GiveUpIfBusy(v, kDeclinedGraceMs)) return false;
   }
   if (after == CloseAfter::Job) {
     PresentScreen(v.con);
@@ -159,7 +176,10 @@ void RunPrintJob(PrintingViewer v, const PrintJob& job) {
     return;
   }
   // Bytes that never reached the output show only now on a full disk or a failed command.
-  if (CloseOutput(v, end == JobEnd::Cancelled ? CloseAfter::Cancel : CloseAfter::Job)) {
+  const CloseAfter after = end == JobEnd::Cancelled  ? CloseAfter::Cancel
+                           : end == JobEnd::Declined ? CloseAfter::Decline
+                                                     : CloseAfter::Job;
+  if (CloseOutput(v, after)) {
     v.print.outputFailed = true;
     ReportFailure(v);
   }

@@ -52,14 +52,15 @@ int main(int argc, char** argv) {
   // A document too large for the block is stored after the program, in its own file; one that
   // is damaged or cut short is refused before anything is shown.
   std::unique_ptr<ProgramFile> ownFile;
+  ExtendedDocument stored;
   ExtendedText extended;
   if (DocumentImageView{image}.SaysExtended()) {
     std::string problem;
     ownFile = OpenOwnProgramFile(problem);
     if (ownFile) {
-      const ExtendedDocument doc = LoadExtendedDocument(*ownFile);
-      extended = {doc.text, ownFile.get()};
-      problem = "the document stored after the program " + doc.problem;
+      stored = LoadExtendedDocument(*ownFile);
+      extended = {stored.text, ownFile.get(), stored.lineEnds};
+      problem = "the document stored after the program " + stored.problem;
     } else {
       problem = "cannot read the program's own file for its document: " + problem;
     }

@@ -62,7 +62,7 @@ void BuildLineTable(Viewer& v) {
   // line's line end, so that Find and printing see the same document as the page.
   const std::uint32_t maxLines = extended ? 0xFFFFFFFFu - 3 : kMaxBodyLines;
   s.lineStart.Build(s.doc.text, s.bodyStart, s.docEnd, maxLines,
-                    extended ? kExtendedLineTableSentinel : kLineTableSentinel);
+                    extended ? kExtendedLineTableSentinel : kLineTableSentinel, v.extended.lineEnds);
   s.lineCount = s.lineStart.Count();
   s.scanPos = s.docEnd + 1;
   // The menu: the first markers in body lines 1 .. 99.

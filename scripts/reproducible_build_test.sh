@@ -10,11 +10,7 @@ source=$(git rev-parse --show-toplevel)
 commit=$(git -C "$source" rev-parse --short=12 HEAD)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$source/tests/install/failures.sh"
 
 folders=("$scratch/one" "$scratch/a/much/longer/second/folder")
 for folder in "${folders[@]}"; do
@@ -43,5 +39,4 @@ printf 'fA note\nSee 1\\x0F2.\n\nThe end.\n' >"$scratch/note.txt"
 "$two/mkdocview" "$scratch/note.txt" -o "$scratch/reader-two" >/dev/null 2>&1
 cmp -s "$scratch/reader-one" "$scratch/reader-two" || fail "the stamped readers differ"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "reproducible: docview, advert, mkdocview, their debug files and a stamped reader are identical"
+end_checks "reproducible: docview, advert, mkdocview, their debug files and a stamped reader are identical"

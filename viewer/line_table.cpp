@@ -45,17 +45,23 @@ std::size_t CountLineEnds(const std::uint8_t* bytes, std::size_t length) {
 }
 
 void LineTable::Build(const std::uint8_t* text, std::uint32_t bodyStart, std::uint32_t& docEnd,
-                      std::uint32_t maxLines, std::uint32_t sentinel) {
+                      std::uint32_t maxLines, std::uint32_t sentinel, std::span<const LineEndSpan> spans) {
   text_ = text;
   sentinel_ = sentinel;
+  if (spans.size() != (std::uint64_t{docEnd} + kMarkSpan - 1) / kMarkSpan) spans = {};
   // One mark a span and line 1's: reserved at once, so the table is never copied as it grows.
   marks_.clear();
-  marks_.reserve(docEnd >= bodyStart ? (docEnd - bodyStart) / kMarkSpan + 2 : 1);
+  marks_.reserve(docEnd / kMarkSpan + 2);
   marks_.push_back(Mark{1, bodyStart});
   std::uint32_t lineEnds = 0;
+  // The spans are those of the text, k * kMarkSpan + 1 .. (k + 1) * kMarkSpan; the first one
+  // counted starts at bodyStart.
   for (std::uint32_t p = bodyStart; p <= docEnd;) {
-    const std::uint32_t last = std::min<std::uint64_t>(docEnd, std::uint64_t{p} + kMarkSpan - 1);
-    const auto n = static_cast<std::uint32_t>(CountLineEnds(text + p - 1, last - p + 1));
+    const std::uint32_t span = (p - 1) / kMarkSpan;
+    const std::uint32_t last = std::min<std::uint64_t>(docEnd, std::uint64_t{span + 1} * kMarkSpan);
+    const bool noted = !spans.empty() && p == span * kMarkSpan + 1;
+    const std::uint32_t n =
+        noted ? spans[span].count : static_cast<std::uint32_t>(CountLineEnds(text + p - 1, last - p + 1));
     if (lineEnds + n >= maxLines) {
       // The document ends with the line end of line maxLines, which lies in this span.
       for (std::uint32_t q = p;; ++q) {
@@ -68,8 +74,11 @@ void LineTable::Build(const std::uint8_t* text, std::uint32_t bodyStart, std::ui
     }
     lineEnds += n;
     if (n > 0) {
-      const auto* lastEnd = static_cast<const std::uint8_t*>(::memrchr(text + p - 1, kCodeLineEnd, last - p + 1));
-      marks_.push_back(Mark{lineEnds + 1, static_cast<std::uint32_t>(lastEnd - text) + 2});
+      const std::uint32_t lastEnd =
+          noted ? span * kMarkSpan + spans[span].last + 1
+                : static_cast<std::uint32_t>(
+                      static_cast<const std::uint8_t*>(::memrchr(text + p - 1, kCodeLineEnd, last - p + 1)) - text) + 1;
+      marks_.push_back(Mark{lineEnds + 1, lastEnd + 1});
     }
     p = last + 1;
   }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "image/document_image.h"
+#include "image/line_end_spans.h"
 #include "screen/program_file.h"
 #include "viewer/history.h"
 #include "viewer/line_table.h"
@@ -104,10 +105,12 @@ using ViewerAction = void (*)(Viewer&);
 using PrintAction = std::function<void(Viewer&)>;
 
 // A document stored after the program: its text, a read-only view of the program's file, which
-// may give the view's pages back to the system while the reader does not need them.
+// may give the view's pages back to the system while the reader does not need them, and the
+// text's line ends as its check noted them (none: the line table counts them itself).
 struct ExtendedText {
   std::span<const std::uint8_t> text;
   ProgramFile* file = nullptr;
+  std::span<const LineEndSpan> lineEnds;
 };
 
 // Everything a reader operation works on.

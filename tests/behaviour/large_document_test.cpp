@@ -180,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LargeDocument,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The line table keeps one mark a span and walks from it: every line's start and every
-// position's line agree with a table of every line, across span edges, long lines and the cap.
+// position's line agree with a table of every line, across span edges, long lines and the cap,
+// whether it counts the line ends itself or takes those the document's check noted.
 TEST(LineTable, AgreesWithAFullTableOfEveryLine) {
   struct TableCase {
     const char* name;
@@ -190,41 +191,96 @@ TEST(LineTable, AgreesWithAFullTableOfEveryLine) {
   };
   std::string mixed;
   for (int i = 0; i < 3000; ++i) mixed += std::string(static_cast<std::size_t>(i % 7 == 0 ? 5000 : i % 13), 'x') + "\r";
+  const std::string longHeader = "f" + std::string(9000, 'T') + "\r";
+  std::string spanSized;
+  while (spanSized.size() < 2 * LineTable::kMarkSpan) spanSized += std::string(spanSized.size() % 11, 'y') + "\r";
+  spanSized.resize(2 * LineTable::kMarkSpan - 1);
+  spanSized += "\r";
   const std::vector<TableCase> cases = {
       {"short and long lines across spans", mixed, 1, 0xFFFFFFF0u},
       {"a header line first", "fT\r" + mixed, 4, 0xFFFFFFF0u},
+      {"a header line longer than two spans", longHeader + mixed, 9003, 0xFFFFFFF0u},
       {"an unterminated last line", mixed + "tail", 1, 0xFFFFFFF0u},
       {"capped at 1000 lines", mixed + "tail", 1, 1000},
       {"only line ends", std::string(9000, '\r'), 1, 6998},
+      {"two whole spans", spanSized, 1, 0xFFFFFFF0u},
+      {"line ends past the last 32 bytes", spanSized + "ab\rcd\r\r", 1, 0xFFFFFFF0u},
+      {"shorter than 32 bytes", "a\rbc\r\rd\r", 1, 0xFFFFFFF0u},
       {"no body", "fT\r", 4, 6998},
   };
   for (const TableCase& c : cases) {
-    SCOPED_TRACE(c.name);
     const auto* text = reinterpret_cast<const std::uint8_t*>(c.text.data());
-    std::uint32_t docEnd = static_cast<std::uint32_t>(c.text.size());
-    LineTable table;
-    table.Build(text, c.bodyStart, docEnd, c.maxLines, 0xFFF0);
-    // The table the start-up scan of the block's layout builds, one entry a line.
-    std::vector<std::uint32_t> full = {0, c.bodyStart};
-    std::uint32_t end = static_cast<std::uint32_t>(c.text.size());
-    for (std::uint32_t p = c.bodyStart; p <= end; ++p) {
-      if (text[p - 1] != 13) continue;
-      full.push_back(p + 1);
-      if (full.size() - 2 == c.maxLines) {
-        end = p;
-        break;
+    LineEndSpans noted;
+    ChecksumOf(std::span(text, c.text.size()), noted);
+    for (const bool fromSpans : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fromSpans ? ", from the noted line ends" : ""));
+      std::uint32_t docEnd = static_cast<std::uint32_t>(c.text.size());
+      LineTable table;
+      table.Build(text, c.bodyStart, docEnd, c.maxLines, 0xFFF0, fromSpans ? noted : LineEndSpans{});
+      // The table the start-up scan of the block's layout builds, one entry a line.
+      std::vector<std::uint32_t> full = {0, c.bodyStart};
+      std::uint32_t end = static_cast<std::uint32_t>(c.text.size());
+      for (std::uint32_t p = c.bodyStart; p <= end; ++p) {
+        if (text[p - 1] != 13) continue;
+        full.push_back(p + 1);
+        if (full.size() - 2 == c.maxLines) {
+          end = p;
+          break;
+        }
+      }
+      if (end >= c.bodyStart && text[end - 1] != 13) full.push_back(end + 1);
+      const std::uint32_t count = static_cast<std::uint32_t>(full.size() - 2);
+      ASSERT_EQ(docEnd, end);
+      ASSERT_EQ(table.Count(), count);
+      for (std::uint32_t n = 1; n <= count + 1; ++n) ASSERT_EQ(table[n], full[n]) << n;
+      EXPECT_EQ(table[count + 2], 0xFFF0u);
+      for (std::uint32_t p = c.bodyStart; p <= end; p += 37) {
+        const auto after = std::upper_bound(full.begin() + 1, full.begin() + count + 1, p);
+        const std::uint32_t want = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(after - full.begin() - 1));
+        ASSERT_EQ(table.LineOf(p), want) << p;
       }
     }
-    if (end >= c.bodyStart && text[end - 1] != 13) full.push_back(end + 1);
-    const std::uint32_t count = static_cast<std::uint32_t>(full.size() - 2);
-    ASSERT_EQ(docEnd, end);
-    ASSERT_EQ(table.Count(), count);
-    for (std::uint32_t n = 1; n <= count + 1; ++n) ASSERT_EQ(table[n], full[n]) << n;
-    EXPECT_EQ(table[count + 2], 0xFFF0u);
-    for (std::uint32_t p = c.bodyStart; p <= end; p += 37) {
-      const auto after = std::upper_bound(full.begin() + 1, full.begin() + count + 1, p);
-      const std::uint32_t want = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(after - full.begin() - 1));
-      ASSERT_EQ(table.LineOf(p), want) << p;
+  }
+}
+
+// The checksum the trailer stores is the plain one: the words (little-endian, the last padded
+// with zeros) added up, and the running sum added up after each word; the line ends it notes on
+// the way are those of each span. Every length up to a few groups, and around the span edges.
+TEST(ExtendedImage, ChecksumAndNotedLineEndsAreThoseOfEveryByte) {
+  std::vector<std::uint8_t> bytes(3 * kLineEndSpanBytes + 100);
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = (seed >> 16) % 5 == 0 ? 13 : static_cast<std::uint8_t>(seed >> 24);
+  }
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 130; ++n) lengths.push_back(n);
+  for (std::size_t edge : {kLineEndSpanBytes, 2 * kLineEndSpanBytes, 3 * kLineEndSpanBytes})
+    for (std::size_t n = edge - 33; n <= edge + 33; ++n) lengths.push_back(n);
+  lengths.push_back(bytes.size());
+  for (const std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const std::span<const std::uint8_t> doc(bytes.data(), length);
+    ExtendedChecksum want;
+    for (std::size_t i = 0; i < length; i += 8) {
+      std::uint64_t word = 0;
+      for (std::size_t k = 0; k < 8 && i + k < length; ++k) word |= std::uint64_t{doc[i + k]} << (8 * k);
+      want.sum += word;
+      want.sumOfSums += want.sum;
+    }
+    LineEndSpans spans;
+    ASSERT_EQ(ChecksumOf(doc), want);
+    ASSERT_EQ(ChecksumOf(doc, spans), want);
+    ASSERT_EQ(spans.size(), (length + kLineEndSpanBytes - 1) / kLineEndSpanBytes);
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+      std::uint16_t count = 0, last = 0;
+      for (std::size_t i = k * kLineEndSpanBytes; i < std::min(length, (k + 1) * kLineEndSpanBytes); ++i) {
+        if (doc[i] != 13) continue;
+        ++count;
+        last = static_cast<std::uint16_t>(i - k * kLineEndSpanBytes);
+      }
+      ASSERT_EQ(spans[k].count, count) << k;
+      ASSERT_EQ(spans[k].last, last) << k;
     }
   }
 }
@@ -252,6 +308,7 @@ TEST(ExtendedImage, DamagedOrCutShortIsRefusedWithTheReason) {
     EXPECT_EQ(d.problem, "");
     EXPECT_EQ(std::string(d.text.begin(), d.text.end()), doc);
     EXPECT_EQ(d.offset, 12000u);
+    EXPECT_EQ(d.lineEnds.size(), (doc.size() + kLineEndSpanBytes - 1) / kLineEndSpanBytes);
   }
   struct DamageCase {
     const char* name;
@@ -286,6 +343,7 @@ TEST(ExtendedImage, DamagedOrCutShortIsRefusedWithTheReason) {
     ProgramBytes bytes(file);
     const ExtendedDocument d = LoadExtendedDocument(bytes);
     EXPECT_TRUE(d.text.empty());
+    EXPECT_TRUE(d.lineEnds.empty());
     EXPECT_EQ(d.problem, c.problem);
   }
   // No line end at the end, with a checksum that matches.

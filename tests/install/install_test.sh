@@ -9,6 +9,7 @@ build=$1
 source=$2
 # The version the build was configured with, which its programs print.
 version=$(sed -n 's/^#define DOCVIEW_VERSION "\(.*\)"$/\1/p' "$build/generated/docview_version.h")
+. "$source/tests/install/failures.sh"
 . "$source/tests/install/installed_programs.sh"
 
 scratch=$(mktemp -d)
@@ -18,16 +19,15 @@ prefix=/opt/docview-test
 
 DESTDIR="$root" "$source/packaging/install.sh" "$build" "$prefix" >"$scratch/install.log"
 check_installed_tree "$root" "$prefix" "$version" "$build" "$source" "$scratch"
-failures=$check_failures
 
 outside=$(find "$root" -type f -not -path "$root$prefix/*")
-[ -z "$outside" ] || { echo "FAIL: installed outside the prefix: $outside" >&2; failures=$((failures + 1)); }
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
 
 DESTDIR="$root" "$source/packaging/uninstall.sh" "$build" "$prefix" >"$scratch/uninstall.log"
 left=$(find "$root" -type f)
-[ -z "$left" ] || { echo "FAIL: left after uninstall: $left" >&2; failures=$((failures + 1)); }
+[ -z "$left" ] || fail "left after uninstall: $left"
 [ ! -e "$root$prefix/share/doc/docview" ] ||
-  { echo "FAIL: the documentation folder is left" >&2; failures=$((failures + 1)); }
+  fail "the documentation folder is left"
 
 # The second round: whoever can write the build folder edits the manifest and the tree.
 DESTDIR="$root" "$source/packaging/install.sh" "$build" "$prefix" >"$scratch/install.log"
@@ -52,16 +52,15 @@ DESTDIR="$root" "$source/packaging/uninstall.sh" "$build" "$prefix" >"$scratch/u
   2>"$scratch/kept.log"
 for file in "${foreign[@]}" "$top/bin/advert" "$scratch/man1/docview.1.gz" \
             "$scratch/man1/advert.1.gz" "$scratch/mkdocview" "$top/bin/mkdocview"; do
-  [ -e "$file" ] || { echo "FAIL: uninstall removed $file" >&2; failures=$((failures + 1)); }
+  [ -e "$file" ] || fail "uninstall removed $file"
 done
 for file in "$top/bin/docview" "$top/share/doc/docview"; do
-  [ ! -e "$file" ] || { echo "FAIL: uninstall left $file" >&2; failures=$((failures + 1)); }
+  [ ! -e "$file" ] || fail "uninstall left $file"
 done
 for reason in "changed since make install" "reached through a symbolic link" "not a regular file" \
               "not a file that make install puts there" "not under $top" "not a line of the manifest"; do
   grep -qF "$reason" "$scratch/kept.log" ||
-    { echo "FAIL: uninstall never said '$reason'" >&2; failures=$((failures + 1)); }
+    fail "uninstall never said '$reason'"
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "install: all checks passed"
+end_checks "install: all checks passed"

@@ -6,11 +6,7 @@ set -euo pipefail
 build=$1
 version=$2
 export LC_ALL=C.UTF-8 MANWIDTH=80 MAN_DISABLE_SECCOMP=1
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/failures.sh"
 
 for program in docview mkdocview advert; do
   page="$build/man/$program.1"
@@ -45,5 +41,4 @@ for program in docview mkdocview advert; do
   done
 done
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "man pages: all checks passed"
+end_checks "man pages: all checks passed"

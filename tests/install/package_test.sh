@@ -9,15 +9,11 @@ source=$2
 # The version the build was configured with, which its programs print.
 version=$(sed -n 's/^#define DOCVIEW_VERSION "\(.*\)"$/\1/p' "$build/generated/docview_version.h")
 project_version=$3
+. "$source/tests/install/failures.sh"
 . "$source/tests/install/installed_programs.sh"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" ||
   { cat "$scratch/cpack.log" >&2; exit 1; }
@@ -72,6 +68,4 @@ done
   fail "the changelog's latest entry is not version $project_version"
 
 check_installed_tree "$scratch/root" /usr "$version" "$build" "$source" "$scratch"
-failures=$((failures + check_failures))
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "package: all checks passed"
+end_checks "package: all checks passed"

@@ -8,11 +8,7 @@ set -euo pipefail
 release=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 bin="$release/bin"
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+. "$source/tests/install/failures.sh"
 
 # The fortified call each program's own code makes (std::fprintf, std::snprintf).
 declare -A fortified=([docview]=__fprintf_chk [advert]=__fprintf_chk [mkdocview]=__snprintf_chk)
@@ -63,5 +59,4 @@ cp "$scratch/one/note.txt" "$scratch/two/other.txt"
 cmp "$scratch/one/reader" "$scratch/two/reader-again" || fail "stamping twice gave different readers"
 [ "$("$scratch/one/reader")" = $'First line, see 1.\n\nThe end.' ] || fail "the stamped reader's text"
 
-[ "$failures" -eq 0 ] || { echo "$failures failure(s)" >&2; exit 1; }
-echo "shipped programs: all checks passed"
+end_checks "shipped programs: all checks passed"

@@ -2,6 +2,7 @@
 #include "tests/support/reader_harness.h"
 
 #include "image/document_image.h"
+#include "image/extended_image.h"
 #include "printing/print_dialog.h"
 #include "reader/key_loop.h"
 #include "reader/startup.h"
@@ -60,7 +61,11 @@ std::vector<std::uint8_t> MakeExtendedImage(ImageOptions options) {
 
 HeadlessReader::HeadlessReader(std::string_view docText, RunOptions options)
     : image_(options.storedAfterProgram ? MakeExtendedImage(options.image) : MakeImage(docText, options.image)) {
-  if (options.storedAfterProgram) stored_.assign(docText.begin(), docText.end());
+  if (options.storedAfterProgram) {
+    stored_.assign(docText.begin(), docText.end());
+    // The line ends as docview's check of the stored document notes them for the line table.
+    ChecksumOf(stored_, storedLineEnds_);
+  }
   platform_ = std::make_unique<HeadlessPlatform>(options.platform);
   Start(options.arguments);
 }
@@ -81,7 +86,7 @@ void HeadlessReader::Start(const std::vector<std::string>& arguments) {
   console_ = std::make_unique<Console>(*platform_);
   std::vector<const char*> argv{"docview"};
   for (const std::string& a : arguments) argv.push_back(a.c_str());
-  viewer_ = std::make_unique<Viewer>(*console_, image_.data(), ExtendedText{stored_, nullptr},
+  viewer_ = std::make_unique<Viewer>(*console_, image_.data(), ExtendedText{stored_, nullptr, storedLineEnds_},
                                      PrintActionFor(print_));
   try {
     StartConsole(*console_, static_cast<int>(argv.size()), argv.data());

@@ -99,6 +99,7 @@ class HeadlessReader {
   void Run(void (*step)(Viewer&));
   std::vector<std::uint8_t> image_;
   std::vector<std::uint8_t> stored_;  // the document stored after the program, if any
+  LineEndSpans storedLineEnds_;
   PrintSettings print_;
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<Console> console_;

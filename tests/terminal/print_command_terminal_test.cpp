@@ -1,6 +1,6 @@
 // Printer commands that docview gave up waiting for are collected when they end: none stays
 // behind as a zombie while docview runs on. An Esc that cancels the sending gives up the
-// command at once.
+// command at once, and so does N at the pause between pages.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -129,6 +129,91 @@ TEST_F(CancelledPrint, EscDuringTheSendingEndsTheJobAndTheCommandIsCollectedLate
       << " children";
   // Less than the document's own text reached the command: the Esc came during the sending.
   EXPECT_LT(ReadFile(taken).size(), document_.size());
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectTerminalRestored(t, true);
+}
+
+// A document of two printed pages (54 lines fit page 1 at the page length of 66), printed with a
+// pause after each page and without printer codes.
+class PausedPrint : public StampedDocviewTest {
+ protected:
+  void SetUp() override {
+    std::string document = "fA paused print\r";
+    for (int k = 1; k <= 60; ++k) document += "Line " + std::to_string(k) + "\r";
+    ASSERT_NO_FATAL_FAILURE(Stamp(document));
+  }
+
+  // Starts the print and waits for the pause after page 1.
+  static void PrintToThePause(PtyTerminal& t) {
+    ASSERT_TRUE(t.WaitFor([&] { return t.RowTrimmed(24) == "Line 23"; })) << t.ScreenText();
+    t.Send("ppw\ryn");
+    ASSERT_TRUE(t.WaitForRowText(25, "Continue with next page ? (Y/N)")) << t.ScreenText();
+  }
+
+  // What the printer gets up to the pause: the page length command, page 1 and its form feed.
+  static std::string FirstPage() {
+    std::string page = std::string("\x1b" "C") + static_cast<char>(66);
+    page += std::string(72, ' ') + "1." + Repeat("\r\n", 6);
+    for (int k = 1; k <= 54; ++k) page += "Line " + std::to_string(k) + "\r\n";
+    return page + "\f";
+  }
+
+  static std::string Repeat(const std::string& piece, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += piece;
+    return s;
+  }
+};
+
+TEST_F(PausedPrint, NoAtThePauseGoesOnAtOnceAndASlowCommandStillGetsThePageAndItsEnd) {
+  PtyOptions options;
+  options.workdir = dir_;
+  // Reads nothing until the test lets it (a minute at most), then everything up to the end of
+  // its input: the page reaches "printed" only once docview has closed the command's input.
+  const std::string printed = dir_ + "/printed";
+  const std::string release = dir_ + "/release";
+  options.env = {"DOCVIEW_PRINTER=|i=0; until [ -e '" + release +
+                 "' ] || [ $i -ge 1200 ]; do sleep 0.05; i=$((i + 1)); done; cat >'" + printed +
+                 ".part'; mv '" + printed + ".part' '" + printed + "'"};
+  PtyTerminal t(program_, {}, options);
+  ASSERT_NO_FATAL_FAILURE(PrintToThePause(t));
+  t.Send("n");
+  // The reader takes the next key while the command has not read a byte yet.
+  t.Send("\x1b[B");
+  EXPECT_TRUE(t.WaitFor([&] { return t.RowTrimmed(24) == "Line 24"; }, 10s)) << t.ScreenText();
+  EXPECT_EQ(t.ScreenText().find("PRINTER NOT READY"), std::string::npos) << t.ScreenText();
+  const std::vector<Child> running = ChildrenOf(t.Pid());
+  EXPECT_TRUE(running.size() == 1u && running[0].state != 'Z')
+      << "the command should be left running: " << running.size() << " children";
+  std::ofstream(release).put('\n');
+  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
+      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
+      << " children";
+  EXPECT_EQ(ReadFile(printed), FirstPage());
+  t.Send("\x1b");
+  EXPECT_EQ(t.WaitExit(), 0);
+  ExpectTerminalRestored(t, true);
+}
+
+TEST_F(PausedPrint, NoAtThePauseReportsACommandThatHasFailedByThen) {
+  PtyOptions options;
+  options.workdir = dir_;
+  // Takes exactly page 1 and fails, before the pause is answered.
+  options.env = {"DOCVIEW_PRINTER=|head -c " + std::to_string(FirstPage().size()) +
+                 " >/dev/null; exit 3"};
+  PtyTerminal t(program_, {}, options);
+  ASSERT_NO_FATAL_FAILURE(PrintToThePause(t));
+  ASSERT_TRUE(t.WaitFor([&] {
+    const std::vector<Child> children = ChildrenOf(t.Pid());
+    return children.size() == 1u && children[0].state == 'Z';
+  })) << "the print command should have ended";
+  t.Send("n");
+  EXPECT_TRUE(t.WaitForRowText(25, "   PRINTER NOT READY    ")) << t.ScreenText();
+  EXPECT_GE(t.Bells(), 1);
+  EXPECT_TRUE(ChildrenOf(t.Pid()).empty()) << "the failed command should be collected";
+  t.Send("\x1b[B");
+  EXPECT_TRUE(t.WaitFor([&] { return t.RowTrimmed(24) == "Line 24"; })) << t.ScreenText();
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
   ExpectTerminalRestored(t, true);
