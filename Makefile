@@ -97,7 +97,8 @@ screenshots: setup-test $(BUILD_DIR)/CMakeCache.txt
 BENCH_ARGS ?=
 bench: setup-test
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCVIEW_TESTS=OFF -DDOCVIEW_BENCH=ON
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench large_document_bench
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target docview mkdocview terminal_cost_bench large_document_bench \
+	  stored_document_load_bench
 	$(BUILD_DIR)/bin/terminal_cost_bench $(BENCH_ARGS)
 	$(BUILD_DIR)/bin/large_document_bench $(LARGE_BENCH_ARGS)
 

@@ -1,25 +1,21 @@
 // mkdocview's Markdown layout. The first byte chooses the margin, whether a table of contents
 // may become the menu and whether a title is given; the rest is the file. Whatever the file,
-// every byte has a file line it came from; every document the checks accept has its header
+// every byte comes from a line the file has and every message names one; every document the checks accept has its header
 // line, lines no wider than the screen less the margin, no style left on at a line's end,
 // links that lead to body lines, and, unless a warning said otherwise, no two labels with the
 // same digit within the 24 lines the reader scans.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "require.h"
 #include "image/document_image.h"
 #include "image/document_source.h"
 #include "image/image_check.h"
 
 namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
 
 struct Label {
   std::uint32_t line;
@@ -87,11 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((control & 2) != 0) options.markdown.title = "Given";
   const dv::ConvertedDocument doc = dv::ConvertDocument(file, dv::SourceMode::Markdown, options);
   Require(doc.bytes.size() == doc.sourceLine.size());
-  std::uint32_t fileLines = 1;
-  for (std::size_t i = 0; i < file.size(); ++i)  // LF, CR LF and CR alone end a line
+  // LF, CR LF and CR alone end a line; an empty file is one empty line.
+  std::uint32_t fileLines = 0;
+  for (std::size_t i = 0; i < file.size(); ++i)
     fileLines += file[i] == '\n' || (file[i] == '\r' && (i + 1 == file.size() || file[i + 1] != '\n'));
-  for (const std::uint32_t l : doc.sourceLine) Require(l >= 1 && l <= fileLines + 1);
-  for (const dv::SourceError& e : doc.errors) Require(e.line >= 1 && e.line <= fileLines + 1);
+  if (file.empty() || (file.back() != '\n' && file.back() != '\r')) ++fileLines;
+  for (const std::uint32_t l : doc.sourceLine) Require(l >= 1 && l <= fileLines);
+  for (const dv::SourceError& e : doc.errors) Require(e.line >= 1 && e.line <= fileLines);
+  for (const dv::SourceError& w : doc.warnings) Require(w.line >= 1 && w.line <= fileLines);
   const dv::DocumentAnalysis analysis = dv::AnalyseDocument(doc.bytes, static_cast<std::uint8_t>(margin));
   if (!doc.errors.empty() || dv::HasErrors(analysis.diagnostics)) return 0;
   bool crowded = false;

@@ -187,7 +187,11 @@ void RunMoves(std::string_view picks, std::string_view text, bool extended) {
   ScratchPlatform platform;
   dv::Console con(platform);
   dv::PrintSettings print;
-  dv::Viewer viewer = extended ? dv::Viewer(con, image.data(), dv::ExtendedText{doc}, dv::PrintActionFor(print))
+  // The line ends as docview's check of a stored document notes them for the line table.
+  dv::LineEndSpans lineEnds;
+  if (extended) dv::ChecksumOf(doc, lineEnds);
+  dv::Viewer viewer = extended ? dv::Viewer(con, image.data(), dv::ExtendedText{doc, nullptr, lineEnds},
+                                            dv::PrintActionFor(print))
                                : dv::Viewer(con, image.data(), dv::PrintActionFor(print));
   const char* argv[] = {"docview"};
   dv::StartConsole(con, 1, argv);
@@ -246,13 +250,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> file(data + 4 + keyLength, text.size());
   dv::ProgramBytes programFile(file);
   dv::ExtendedText stored;
+  dv::ExtendedDocument d;
   if (dv::DocumentImageView{image.data()}.SaysExtended()) {
-    const dv::ExtendedDocument d = dv::LoadExtendedDocument(programFile);
+    d = dv::LoadExtendedDocument(programFile);
     Require(d.text.empty() != d.problem.empty());  // a view or a reason, never both
     if (d.text.empty()) return 0;                  // docview ends with the reason
     Require(d.text.data() >= file.data() && d.text.data() + d.text.size() <= file.data() + file.size());
     Require(d.text.back() == dv::kCodeLineEnd && d.text.size() <= dv::kMaxExtendedBytes);
-    stored = {d.text, &programFile};
+    stored = {d.text, &programFile, d.lineEnds};
   }
   const std::string plain = stored.text.empty() ? dv::PlainTextOf(dv::DocumentImageView{image.data()})
                                                 : dv::PlainTextOf(stored.text, margin);

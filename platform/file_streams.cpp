@@ -16,12 +16,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/monotonic_clock.h"
 #include "platform/pc_bios.h"
 
 extern char** environ;
@@ -30,7 +31,6 @@ namespace dv {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // Keeps SIGPIPE blocked for this thread while it exists; Absorb takes back a SIGPIPE that a
 // write raised, so the write reports EPIPE and nothing else happens.
@@ -79,13 +79,13 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t length, const StreamW
              const std::function<bool()>& readerGone, bool guardSigPipe) {
   std::optional<SigPipeBlock> block;
   if (guardSigPipe) block.emplace();
-  auto deadline = Clock::now() + std::chrono::milliseconds(wait.stallMs);
+  std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(wait.stallMs);
   while (length > 0) {
     const ssize_t n = ::write(fd, data, length);
     if (n > 0) {
       data += n;
       length -= static_cast<std::size_t>(n);
-      deadline = Clock::now() + std::chrono::milliseconds(wait.stallMs);
+      deadline = NowMs() + static_cast<std::uint64_t>(wait.stallMs);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -97,9 +97,9 @@ int WriteAll(int fd, const std::uint8_t* data, std::size_t length, const StreamW
     // The output is full: wait for room in short slices, so a reader that ended is noticed.
     for (;;) {
       if (readerGone && readerGone()) return EPIPE;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return ETIMEDOUT;
-      if (WaitOnce(wait, fd, POLLOUT, static_cast<int>(std::min<long long>(left.count(), 50))))
+      const std::uint64_t now = NowMs();
+      if (now >= deadline) return ETIMEDOUT;
+      if (WaitOnce(wait, fd, POLLOUT, static_cast<int>(std::min<std::uint64_t>(deadline - now, 50))))
         break;
     }
   }
@@ -184,8 +184,8 @@ class ProbeStream : public ChannelStream {
 // Waits at most ms (negative: without limit) for the child to end, waking for signals as every stream wait does; true
 // when it has ended, with its wait status.
 bool WaitChild(pid_t pid, int ms, const StreamWait& wait, int& wstatus) {
-  constexpr long long kSliceMs = 10;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  constexpr std::uint64_t kSliceMs = 10;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
   for (;;) {
     const pid_t r = ::waitpid(pid, &wstatus, WNOHANG);
     if (r == pid) return true;
@@ -193,11 +193,11 @@ bool WaitChild(pid_t pid, int ms, const StreamWait& wait, int& wstatus) {
       wstatus = 0;  // reaped elsewhere: its status is unknown
       return true;
     }
-    long long slice = kSliceMs;
+    std::uint64_t slice = kSliceMs;
     if (ms >= 0) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      slice = std::min<long long>(left.count(), kSliceMs);
+      const std::uint64_t now = NowMs();
+      if (now >= deadline) return false;
+      slice = std::min(deadline - now, kSliceMs);
     }
     WaitOnce(wait, -1, 0, static_cast<int>(slice));
   }

@@ -69,7 +69,11 @@ class OwnProgramFile final : public ProgramFile {
 }  // namespace
 
 std::unique_ptr<ProgramFile> OpenOwnProgramFile(std::string& error) {
-  const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  return OpenProgramFile("/proc/self/exe", error);
+}
+
+std::unique_ptr<ProgramFile> OpenProgramFile(const char* path, std::string& error) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
     return nullptr;

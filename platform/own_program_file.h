@@ -10,5 +10,7 @@ namespace dv {
 
 // The program's own file, or nothing with `error` set to the system's message.
 std::unique_ptr<ProgramFile> OpenOwnProgramFile(std::string& error);
+// Another program's file the same way, by its path: for the benchmark of the document's check.
+std::unique_ptr<ProgramFile> OpenProgramFile(const char* path, std::string& error);
 
 }  // namespace dv

@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "platform/terminal/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 namespace dv {
 

@@ -8,7 +8,7 @@
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_queue.h"
-#include "platform/terminal/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 namespace dv {
 

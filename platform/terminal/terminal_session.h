@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/fatal_signals.h"
-#include "platform/terminal/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_writer.h"
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/terminal/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 namespace dv {
 

@@ -1,5 +1,5 @@
 // The monotonic clock, read through std::chrono's steady clock.
-#include "platform/terminal/monotonic_clock.h"
+#include "platform/monotonic_clock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-// The one clock of the terminal platforms: a monotonic one, which a change of the system's date
+// The platforms' one clock: a monotonic one, which a change of the system's date
 // does not move.
 #pragma once
 
