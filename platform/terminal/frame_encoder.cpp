@@ -76,6 +76,14 @@ int RowDrawCost(const TermFrame& f, int r, const CellRect& area) {
 
 CellRect WholeOf(const TermFrame& f) { return CellRect{0, 0, f.columns, f.rows}; }
 
+// A look as one number: the colours (from -1 to an RGB value, 26 bits each) and the flags.
+std::uint64_t LookKey(const CellLook& look) {
+  return static_cast<std::uint64_t>(look.fg + 1) << 32 | static_cast<std::uint64_t>(look.bg + 1) << 6 |
+         static_cast<std::uint64_t>(look.bold) << 5 | static_cast<std::uint64_t>(look.underline) << 4 |
+         static_cast<std::uint64_t>(look.reverse) << 3 | static_cast<std::uint64_t>(look.blink) << 2 |
+         static_cast<std::uint64_t>(look.blank) << 1;
+}
+
 }  // namespace
 
 TermFrame TermFrame::Blank(int columns, int rows) {
@@ -894,6 +902,22 @@ void FrameEncoder::MoveTo(int column, int row, std::string& out) {
 }
 
 std::string FrameEncoder::CheapestMove(int column, int row) const {
+  // A move depends on where the cursor is, where it goes and the margin a line feed scrolls
+  // at; every key makes the same few, which are worked out once.
+  const int margin = regionTop_ >= 0 ? regionBottom_ : shown_.rows - 1;
+  const std::pair<std::uint64_t, std::uint64_t> key{
+      (static_cast<std::uint64_t>(cursorColumn_ + 1) << 40) |
+          (static_cast<std::uint64_t>(cursorRow_ + 1) << 20) | static_cast<std::uint32_t>(column),
+      (static_cast<std::uint64_t>(row) << 20) | static_cast<std::uint32_t>(margin + 1)};
+  auto kept = moves_.find(key);
+  if (kept == moves_.end()) {
+    if (moves_.size() >= kMaxKeptSequences) moves_.clear();
+    kept = moves_.emplace(key, WorkOutMove(column, row)).first;
+  }
+  return kept->second;
+}
+
+std::string FrameEncoder::WorkOutMove(int column, int row) const {
   std::string best = Expand(Cap::Cup, row, column);
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
@@ -988,15 +1012,24 @@ void FrameEncoder::SetPen(const CellLook& wantIn, std::string& out) {
   const bool fresh = turnsOff;
   auto on = [&](bool now, bool before) { return now && (fresh || !before); };
   if (caps_.ecmaSgr) {
-    std::string params = fresh ? "0" : "";
-    if (on(want.bold, pen_.bold)) AddParam(params, "1");
-    if (on(want.underline, pen_.underline)) AddParam(params, "4");
-    if (on(want.blink, pen_.blink)) AddParam(params, "5");
-    if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
-    if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, EcmaColour(30, want.fg));
-    if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, EcmaColour(40, want.bg));
-    if (params == "0") params.clear();  // CSI m resets as well
-    out += "\x1b[" + params + "m";
+    // The same few changes come with every key (the body's colours, the status bar's): each is
+    // worked out once. Without a known pen the change depends on the new look alone.
+    const std::pair<std::uint64_t, std::uint64_t> key{penKnown_ ? LookKey(pen_) : ~0ull,
+                                                      LookKey(want)};
+    auto kept = penChanges_.find(key);
+    if (kept == penChanges_.end()) {
+      if (penChanges_.size() >= kMaxKeptSequences) penChanges_.clear();
+      std::string params = fresh ? "0" : "";
+      if (on(want.bold, pen_.bold)) AddParam(params, "1");
+      if (on(want.underline, pen_.underline)) AddParam(params, "4");
+      if (on(want.blink, pen_.blink)) AddParam(params, "5");
+      if (on(want.reverse, pen_.reverse)) AddParam(params, "7");
+      if (want.fg >= 0 && (fresh || want.fg != pen_.fg)) AddParam(params, EcmaColour(30, want.fg));
+      if (want.bg >= 0 && (fresh || want.bg != pen_.bg)) AddParam(params, EcmaColour(40, want.bg));
+      if (params == "0") params.clear();  // CSI m resets as well
+      kept = penChanges_.emplace(key, "\x1b[" + params + "m").first;
+    }
+    out += kept->second;
   } else {
     if (fresh) out += caps_[Cap::Sgr0];
     // xterm's and the VT100's sgr0 also leave the line-drawing set.

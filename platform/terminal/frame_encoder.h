@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/terminal/cell_look.h"
@@ -135,7 +136,8 @@ class FrameEncoder {
   void StartRow(const TermFrame& frame, int row, int column, std::string& out);
   bool RowStartsInPen(const TermFrame& frame, int row, const CellRect& area) const;
   void MoveTo(int column, int row, std::string& out);
-  std::string CheapestMove(int column, int row) const;
+  std::string CheapestMove(int column, int row) const;  // kept in moves_
+  std::string WorkOutMove(int column, int row) const;
   void SetPen(const CellLook& want, std::string& out);
   // The bytes that give the cursor back the terminal's own shape.
   std::string StyleReset() const;
@@ -158,6 +160,16 @@ class FrameEncoder {
     int p1, p2;
     bool operator==(const ExpansionKey&) const = default;
   };
+  struct PairHash {
+    std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& k) const {
+      return static_cast<std::size_t>((k.first * 0x9E3779B97F4A7C15ull) ^ k.second);
+    }
+  };
+  // The moves and pen changes worked out so far, by what they depend on; a table that grows
+  // past this starts again.
+  static constexpr std::size_t kMaxKeptSequences = 4096;
+  mutable std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::string, PairHash> moves_;
+  std::unordered_map<std::pair<std::uint64_t, std::uint64_t>, std::string, PairHash> penChanges_;
   struct ExpansionHash {
     std::size_t operator()(const ExpansionKey& k) const {
       return static_cast<std::size_t>(k.cap) << 32 ^ static_cast<std::size_t>(k.p1) << 16 ^
