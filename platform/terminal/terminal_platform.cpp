@@ -99,8 +99,13 @@ class TerminalPlatform final : public Platform {
         line_(lineBaud) {
     input_.AddKeyStrings(KeyStringsOf(presenter_.Caps().keyStrings));
     if (const termios* found = session_->FoundModes()) running_ = RawModes(*found);
-    // A printer output that is waited for keeps reading keys and acting on signals.
-    streams_.SetWaitHook(session_->Signals().WakeFd(), [this] { Pump(0); });
+    // A printer output that is waited for keeps reading keys and acting on signals, and shows
+    // the screen as the program left it (its banner), however soon after the last frame the
+    // output filled up.
+    streams_.SetWaitHook(session_->Signals().WakeFd(), [this] {
+      Pump(0);
+      if (input_.Empty()) Flush(kFrameWriteMs);
+    });
     TakeTerminal();
   }
 
