@@ -126,8 +126,9 @@ std::vector<GlyphRun> FlowRun(MarkdownLayout& m, const GlyphRun& run, int width,
     if (wordWidth > width) {
       const std::uint32_t line = word.front().line != 0 ? word.front().line : fallbackLine;
       m.Error(line, word.front().column,
-              "a word of " + std::to_string(wordWidth) + " columns is wider than the " +
-                  std::to_string(width) + " columns a line has here");
+              width < 1 ? std::string("quotes and lists nested this deep leave no column for the text")
+                        : "a word of " + std::to_string(wordWidth) + " columns is wider than the " +
+                              std::to_string(width) + " columns a line has here");
       word.resize(std::max(width, 1));  // the document is refused; the rest would only repeat it
     }
     if (!lines.back().empty() && lineWidth + (blankBefore ? 1 : 0) + wordWidth > width) {

@@ -459,6 +459,8 @@ TEST(MarkdownDocument, FaultsNameTheirLineAndColumn) {
       // Found by the fuzz target: a fence left open at the end, in quotes past the width.
       {"open fence in quotes nested past the width", Repeated(">", 42) + "~~~", 1, 43,
        "quotes and lists nested this deep leave no column for the code"},
+      {"text in quotes nested past the width", "# T\n\n" + Repeated("> ", 40) + "word\n", 3, 81,
+       "quotes and lists nested this deep leave no column for the text"},
       {"code too wide by its tabs", "# T\n\n```\n" + std::string(11, '\t') + "x\n```\n", 4, 11,
        "this line of code is 89 columns wide; at most 80 fit here"},
       {"code too wide under an indented fence", "# T\n\n   ~~~\n" + std::string(81, 'c') + "\n~~~\n", 4, 81,
