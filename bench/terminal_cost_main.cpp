@@ -3,11 +3,13 @@
 // docview, less, ...); the table gives the medians, the ratio docview / less and the targets.
 //
 //   terminal_cost_bench [--pairs N] [--only SCENARIO] [--no-sizes] [--strace PATH] [--bin DIR]
-//                       [--less PATH] [--adapter NAME] [--raw] [--dump]
+//                       [--less PATH] [--adapter NAME] [--valgrind PATH] [--raw] [--dump]
 //
 // --pairs: runs of each scenario per program (default 5); --only: only the scenarios whose name
-// starts so (moves, burst, slow, 38400, 1000, calls, size); --no-sizes: not the terminal sizes;
-// --strace: the strace that counts system calls; --bin: the folder of mkdocview and of
+// starts so (moves, burst, slow, 38400, 1000, calls, size, instructions); --no-sizes: not the
+// terminal sizes; --strace: the strace that counts system calls; --valgrind: the valgrind whose
+// callgrind counts instructions (one run of each, in the first pair: the count hardly varies
+// from run to run); --bin: the folder of mkdocview and of
 // the docview it stamps; --adapter: docview's display adapter (default vga, in colour; mono
 // shows the terminal's own colours, as less does); --raw: every run's figures too; --dump: the
 // bytes of the first line move and page move of each program.
@@ -99,6 +101,7 @@ struct Options {
   bool raw = false, dump = false;
   std::string bin = DOCVIEW_BIN_DIR, less = "/usr/bin/less", adapter = "vga";
   std::string strace = "/usr/bin/strace";
+  std::string valgrind = "/usr/bin/valgrind";
   bool sizes = true;
   std::string only;  // runs only the scenarios whose name starts so
 };
@@ -118,6 +121,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.adapter = argv[++i];
     } else if (i + 1 < argc && option == "--strace") {
       o.strace = argv[++i];
+    } else if (i + 1 < argc && option == "--valgrind") {
+      o.valgrind = argv[++i];
     } else if (i + 1 < argc && option == "--only") {
       o.only = argv[++i];
     } else if (option == "--no-sizes") {
@@ -125,7 +130,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else {
       std::fprintf(stderr,
                    "usage: terminal_cost_bench [--pairs N] [--bin DIR] [--less PATH] "
-                   "[--adapter NAME] [--strace PATH] [--no-sizes] [--only SCENARIO] [--raw] "
+                   "[--adapter NAME] [--strace PATH] [--valgrind PATH] [--no-sizes] "
+                   "[--only SCENARIO] [--raw] "
                    "[--dump]\n");
       return false;
     }
@@ -139,6 +145,7 @@ struct Scenario {
   std::function<RunResult(const Program&)> run;
   // With a baseline, the figure is the run's value less the baseline run's.
   std::function<RunResult(const Program&)> baseline;
+  bool once = false;  // in the first pair only
 };
 
 // Runs the scenarios in alternating pairs into the table; false when a run failed.
@@ -155,6 +162,20 @@ bool RunPairs(const Options& o, const Program& docview, const Program& less, Fig
   if (Exists(o.strace)) {
     scenarios.push_back({"calls", [&](const Program& p) { return RunCalls(p, kCallKeys, o.strace); },
                          [&](const Program& p) { return RunCalls(p, 0, o.strace); }});
+  }
+  if (Exists(o.valgrind)) {
+    for (const TerminalSize& size : kSizes) {
+      if (!o.sizes && !(size.columns == 80 && size.rows == 25)) continue;
+      const std::string suffix = "@" + SizeName(size);
+      auto run = [&o, size, suffix](int keys) {
+        return [&o, size, suffix, keys](const Program& p) {
+          RunResult r = RunInstructions(AtSize(p, size), keys, o.valgrind);
+          r.figures = Named(r.figures, suffix);
+          return r;
+        };
+      };
+      scenarios.push_back({"instructions", run(kCallKeys), run(0), true});
+    }
   }
   if (o.sizes) {
     for (const TerminalSize& size : kSizes) {
@@ -176,6 +197,7 @@ bool RunPairs(const Options& o, const Program& docview, const Program& less, Fig
   for (int pair = 1; pair <= o.pairs; ++pair) {
     for (const Scenario& s : scenarios) {
       if (!o.only.empty() && std::string(s.name).rfind(o.only, 0) != 0) continue;
+      if (s.once && pair > 1) continue;
       if (progress) std::fprintf(stderr, "\rpair %d of %d: %-12s", pair, o.pairs, s.name);
       for (const Program* p : {&docview, &less}) {
         RunResult r = s.run(*p);
@@ -184,7 +206,8 @@ bool RunPairs(const Options& o, const Program& docview, const Program& less, Fig
           const RunResult base = s.baseline(*p);
           if (!base.failure.empty()) r.failure = base.failure;
           for (auto& [id, value] : r.figures) {
-            const bool work = id.rfind("cpu_ms", 0) == 0 || id.rfind("calls_", 0) == 0;
+            const bool work = id.rfind("cpu_ms", 0) == 0 || id.rfind("calls_", 0) == 0 ||
+                              id.rfind("instructions", 0) == 0;
             if (work && base.figures.count(id)) value -= base.figures.at(id);
           }
         }
@@ -259,6 +282,19 @@ int Run(int argc, char** argv) {
     std::vector<std::string> sizes;
     for (const TerminalSize& size : kSizes) sizes.push_back(SizeName(size));
     missed += table.PrintSizes(stdout, sizes, kCpuKeys);
+  }
+  if (table.Median("docview", "instructions@80x25") > 0) {
+    std::printf("\ninstructions per key (%d alternating Down and Up under valgrind's callgrind, "
+                "less the same run without keys; the program's own and the C library's, not the "
+                "kernel's):\n", kCallKeys);
+    std::printf("%-8s %12s %12s %7s\n", "size", "docview", "less", "ratio");
+    for (const TerminalSize& size : kSizes) {
+      const std::string id = "instructions@" + SizeName(size);
+      const double a = table.Median("docview", id) / kCallKeys;
+      const double b = table.Median("less", id) / kCallKeys;
+      if (a <= 0 && b <= 0) continue;
+      std::printf("%-8s %12.0f %12.0f %7.2f\n", SizeName(size).c_str(), a, b, b > 0 ? a / b : 0);
+    }
   }
   std::printf("\n%d target%s missed\n", missed, missed == 1 ? "" : "s");
   if (o.raw) {

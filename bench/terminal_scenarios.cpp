@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -351,6 +352,48 @@ RunResult RunCalls(const Program& p, int keys, const std::string& strace) {
   }
   std::remove(name);
   if (r.figures.empty() && r.failure.empty()) r.failure = "no strace report";
+  return r;
+}
+
+RunResult RunInstructions(const Program& p, int keys, const std::string& valgrind) {
+  char name[] = "/tmp/terminal_cost_instructions_XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) return RunResult{{}, "no file for callgrind"};
+  ::close(fd);
+  Program counted = p;
+  counted.path = valgrind;
+  counted.args = {"-q", "--tool=callgrind", std::string("--callgrind-out-file=") + name, "--",
+                  p.path};
+  counted.args.insert(counted.args.end(), p.args.begin(), p.args.end());
+  RunResult r;
+  {
+    Session s(counted, 0, 0);
+    if (!s.Terminal().Started() || !s.WaitPage(1)) {
+      std::remove(name);
+      return Failed(s);
+    }
+    for (int i = 0; i < keys; ++i) {
+      const bool isDown = i % 2 == 0;
+      s.Terminal().Send(isDown ? p.down : p.up);
+      if (!s.WaitPage(isDown ? 2 : 1, false)) {
+        std::remove(name);
+        return Failed(s);
+      }
+    }
+    s.WaitQuiet();
+    s.Quit();
+    if (!s.Failure().empty()) r.failure = s.Failure();
+  }
+  // callgrind's profile ends with "summary: N" (later versions say "totals: N"), N the
+  // instructions the program ran.
+  std::ifstream profile(name);
+  std::string line;
+  while (std::getline(profile, line)) {
+    for (const char* label : {"summary: ", "totals: "})
+      if (line.rfind(label, 0) == 0) r.figures["instructions"] = std::atof(line.c_str() + std::strlen(label));
+  }
+  std::remove(name);
+  if (r.figures.empty() && r.failure.empty()) r.failure = "no callgrind profile";
   return r;
 }
 

@@ -64,6 +64,9 @@ RunResult RunSized(const Program& p, int keys);
 // The same 200 alternating Down and Up under strace -c: the system calls of the run by name
 // (calls_poll, calls_write, ...) and calls_total.
 RunResult RunCalls(const Program& p, int keys, const std::string& strace);
+// The same alternating Down and Up under valgrind's callgrind: instructions, those the program
+// ran (its own code and the C library's, not the kernel's).
+RunResult RunInstructions(const Program& p, int keys, const std::string& valgrind);
 // The whole session through a line of 38400 baud, with 20 PgDn sent as a held key repeats
 // them: fast_ms (first key to the final screen), fast_bytes.
 RunResult RunFastLine(const Program& p);
