@@ -19,6 +19,11 @@ void WriteBlanks(Viewer& v, std::uint8_t row, int count) {
   if (count > 0) FastWrite(v.con, s.column, row, v.con.currentAttr, MakeFill(' ', count));
 }
 
+// A byte the row shows as it is: no line end, link marker, style code or tab.
+bool IsPlainText(std::uint8_t c) {
+  return c != kCodeLineEnd && c != kCodeLinkMarker && c != kCodeTab && !IsStyleCode(c);
+}
+
 }  // namespace
 
 void DrawRow(Viewer& v, std::uint8_t row) {
@@ -55,12 +60,19 @@ void DrawRow(Viewer& v, std::uint8_t row) {
     if (c == kCodeTab) {
       WriteBlanks(v, row, 8);
       s.column = static_cast<std::uint16_t>(s.column + 8);
-    } else {
-      const char glyph = static_cast<char>(c);
-      FastWrite(con, s.column, row, con.currentAttr, std::string_view(&glyph, 1));
-      ++s.column;
+      ++s.drawPos;
+      continue;
     }
-    ++s.drawPos;
+    // The characters up to the next code or the screen's edge go to the screen in one write.
+    char run[kScreenColumns];
+    std::size_t n = 0;
+    DocPosition p = s.drawPos;
+    while (s.column + static_cast<int>(n) <= kScreenColumns && p <= s.docEnd &&
+           IsPlainText(s.doc[p]))
+      run[n++] = static_cast<char>(s.doc[p++]);
+    FastWrite(con, s.column, row, con.currentAttr, std::string_view(run, n));
+    s.column = static_cast<std::uint16_t>(s.column + n);
+    s.drawPos = p;
   }
   if (s.column <= kScreenColumns) WriteBlanks(v, row, kScreenColumns + 1 - s.column);
   ++s.drawPos;
