@@ -795,17 +795,19 @@ void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area
 
 int FrameEncoder::PutRun(const TermFrame& frame, int row, int c, int end, std::string& out) {
   const int cols = frame.columns;
+  const TermCell* want = &frame.cells[static_cast<std::size_t>(row * cols)];  // the row's cells
+  TermCell* shown = &shown_.cells[static_cast<std::size_t>(row * cols)];
   // Whether DrawRow sends cell i, with the cursor on it, as its glyph alone: a glyph in the pen,
   // or a blank whose run of like cells is too short for an erase and ends before the margin.
   auto plain = [&](int i) {
-    const TermCell& want = frame.At(i, row);
-    const char32_t g = want.glyph;
+    const TermCell& cell = want[i];
+    const char32_t g = cell.glyph;
     const bool sendable = utf8_ ? g >= U' ' && g != 0x7F && !(g >= 0x80 && g < 0xA0)
                                 : g >= U' ' && g < 0x7F;
-    if (!sendable || want.look.blank || !(want.look == pen_)) return false;
+    if (!sendable || cell.look.blank || !(cell.look == pen_)) return false;
     if (g != U' ') return true;
     int run = i + 1;
-    while (run < cols && run - i < kMinEraseRun && frame.At(run, row) == want) ++run;
+    while (run < cols && run - i < kMinEraseRun && want[run] == cell) ++run;
     return run < cols && run - i < kMinEraseRun;
   };
   // The bytes gather here and go out in blocks: a row's text costs one append, not one a glyph.
@@ -818,18 +820,17 @@ int FrameEncoder::PutRun(const TermFrame& frame, int row, int c, int end, std::s
     }
   };
   while (c < end && cursorRow_ == row && cursorColumn_ == c && penKnown_ && !acsOn_) {
-    if (frame.At(c, row) == shown_.At(c, row)) {
+    if (want[c] == shown[c]) {
       // A few cells already right before the next change are written again, in the pen, where
       // that is no dearer than a move past them.
       int next = c + 1;
-      while (next < end && next - c <= kMaxRepeatMove && frame.At(next, row) == shown_.At(next, row))
-        ++next;
+      while (next < end && next - c <= kMaxRepeatMove && want[next] == shown[next]) ++next;
       if (next >= end || next - c > kMaxRepeatMove) break;
       char gap[4 * kMaxRepeatMove];
       std::size_t gapBytes = 0;
       bool fits = true;
       for (int i = c; i < next && fits; ++i) {
-        const TermCell& g = frame.At(i, row);
+        const TermCell& g = want[i];
         fits = g == TermCell{g.glyph, pen_} && (utf8_ || g.glyph < 0x80);
         if (fits) gapBytes += Utf8Bytes(g.glyph, gap + gapBytes);
       }
@@ -844,8 +845,13 @@ int FrameEncoder::PutRun(const TermFrame& frame, int row, int c, int end, std::s
       break;
     }
     room(4);
-    n += Utf8Bytes(frame.At(c, row).glyph, bytes + n);
-    shown_.At(c, row) = frame.At(c, row);
+    const char32_t g = want[c].glyph;
+    if (g < 0x80) {
+      bytes[n++] = static_cast<char>(g);
+    } else {
+      n += Utf8Bytes(g, bytes + n);
+    }
+    shown[c] = want[c];
     if (++cursorColumn_ >= cols) cursorColumn_ = -1;
     ++c;
   }

@@ -88,19 +88,26 @@ std::uint64_t ScreenRowHash(const ScreenBuffer& s, int row) {
 }
 
 // The rows screen rows first..last moved up from `before` to `now` (< 0 down), by the most
-// rows that match; 0 where no move keeps more rows than none.
-int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int last) {
+// rows that match; 0 where no move keeps more rows than none. everyRowKept: the move keeps
+// every row it can (a line move found row against row).
+int BodyMove(const ScreenBuffer& before, const ScreenBuffer& now, int first, int last,
+             bool& everyRowKept) {
   const int n = last - first + 1;
+  everyRowKept = false;
   // A line move keeps all rows but the one it brings in, and no other move can keep more: it is
-  // tried first, row against row, before any row is hashed.
-  int still = 0;
-  for (int r = first; r <= last; ++r) still += SameRow(now, r, before, r);
-  if (still == n) return 0;
+  // tried first, row against row, before any row is hashed. It wins over staying where two
+  // rows or more differ in place, which the first two such rows tell.
+  int differing = 0;
+  for (int r = first; r <= last && differing < 2; ++r) differing += !SameRow(now, r, before, r);
+  if (differing == 0) return 0;
   for (int s : {1, -1}) {
-    int kept = 0;
-    for (int r = std::max(first, first - s); r <= std::min(last, last - s); ++r)
-      kept += SameRow(now, r, before, r + s);
-    if (kept == n - 1 && kept > still) return s;
+    bool all = true;
+    for (int r = std::max(first, first - s); r <= std::min(last, last - s) && all; ++r)
+      all = SameRow(now, r, before, r + s);
+    if (all && differing >= 2) {
+      everyRowKept = true;
+      return s;
+    }
   }
   std::array<std::uint64_t, kScreenRows> was{}, is{};
   for (int i = 0; i < n; ++i) {
@@ -179,12 +186,14 @@ void LayOut(const Frame& frame, const PresenterOptions& options, ColourDepth dep
   f.bodyMoved = 0;
   const int bodyFirst = 2, bodyLast = kScreenRows - 1;  // the screen rows of the body
   if (keep && options.alternateScreen) {
-    const int k = BodyMove(m.previous.screen, frame.screen, bodyFirst, bodyLast);
+    bool everyRowKept = false;
+    const int k = BodyMove(m.previous.screen, frame.screen, bodyFirst, bodyLast, everyRowKept);
     f.bodyMoved = k;
     for (int r = bodyFirst; r <= bodyLast && k != 0; ++r) {
       const int tr = top + r - firstRow;
       if (tr < 0 || tr >= rows || r + k < bodyFirst || r + k > bodyLast) continue;
-      f.rowsMoved[static_cast<std::size_t>(tr)] = SameRow(frame.screen, r, m.previous.screen, r + k);
+      f.rowsMoved[static_cast<std::size_t>(tr)] =
+          everyRowKept || SameRow(frame.screen, r, m.previous.screen, r + k);
     }
   }
   // A row that moved with the body is the row it was: copied, in the order that reads every
