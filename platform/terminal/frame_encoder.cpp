@@ -638,12 +638,7 @@ void FrameEncoder::ShiftRows(int top, int bottom, int k) {
   auto move = [&](int to, int from) {
     const auto t = static_cast<std::size_t>(to);
     if (from < top || from > bottom) {
-      // Margins that hold the default blank already need no fill of it.
-      if (fillIsMargin && !marginsUnknown_[t]) {
-        std::fill(row(to) + paintingArea_.left, row(to) + paintingArea_.right, fill);
-      } else {
-        std::fill(row(to), row(to) + cols, fill);
-      }
+      std::fill(row(to), row(to) + cols, fill);
       shownHashKnown_[t] = 0;
       marginsUnknown_[t] = !fillIsMargin;
       return;
