@@ -16,7 +16,7 @@ package=(dpkg-dev)
 cross=(g++-aarch64-linux-gnu libncurses-dev:arm64 libcmark-gfm-dev:arm64
        libcmark-gfm-extensions-dev:arm64)
 test=(libgtest-dev libgmock-dev libvterm-dev libexpat1-dev less ncurses-term tmux clang
-      libclang-rt-14-dev groff-base man-db lintian)
+      libclang-rt-14-dev groff-base man-db lintian strace valgrind)
 aarch64=(qemu-user qemu-user-static libstdc++6:arm64 libgtest-dev:arm64 libgmock-dev:arm64
          libvterm-dev:arm64 libexpat1-dev:arm64)
 case $what in
