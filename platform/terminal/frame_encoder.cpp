@@ -690,22 +690,17 @@ void FrameEncoder::ScrollBody(int top, int bottom, int k, std::string& out) {
     return !caps_[many].empty() && (count > 1 || caps_[one].empty()) ? Expand(many, count)
                                                                      : Repeat(caps_[one], count);
   };
+  // Text moving up loses its top rows and gains blank ones at the bottom; moving down, the other
+  // way round.
   const int lowStart = bottom - count + 1;
-  if (k > 0) {
-    MoveTo(0, top, out);
-    out += lines(Cap::Dl, Cap::Dl1);
-    ShiftRows(top, last, count);
-    MoveTo(0, lowStart, out);
-    out += lines(Cap::Il, Cap::Il1);
-    ShiftRows(lowStart, last, -count);
-  } else {
-    MoveTo(0, lowStart, out);
-    out += lines(Cap::Dl, Cap::Dl1);
-    ShiftRows(lowStart, last, count);
-    MoveTo(0, top, out);
-    out += lines(Cap::Il, Cap::Il1);
-    ShiftRows(top, last, -count);
-  }
+  const int deleteAt = k > 0 ? top : lowStart;
+  const int insertAt = k > 0 ? lowStart : top;
+  MoveTo(0, deleteAt, out);
+  out += lines(Cap::Dl, Cap::Dl1);
+  ShiftRows(deleteAt, last, count);
+  MoveTo(0, insertAt, out);
+  out += lines(Cap::Il, Cap::Il1);
+  ShiftRows(insertAt, last, -count);
 }
 
 void FrameEncoder::DrawRow(const TermFrame& frame, int row, const CellRect& area,
