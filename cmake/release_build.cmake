@@ -1,16 +1,19 @@
 # How the programs are built outside the sanitizer and fuzzing builds: with the usual
 # distribution hardening, reproducibly, and with docview and advert static.
 
+# dv_release_build: neither a sanitizer nor a fuzzing build, so the programs are made as they
+# ship (the defaults here and of the split debug files in packaging/install.cmake).
+if(DOCVIEW_SANITIZE OR DOCVIEW_FUZZ)
+  set(dv_release_build OFF)
+else()
+  set(dv_release_build ON)
+endif()
+
 # Programs that depend on nothing at run time but the kernel (and /bin/sh for printing): no
 # shared libraries and no program interpreter, so that a stamped reader runs on any Linux of
 # its architecture whatever C library, ncurses or loader that system has.
-if(DOCVIEW_SANITIZE OR DOCVIEW_FUZZ)
-  set(dv_static_default OFF)
-else()
-  set(dv_static_default ON)
-endif()
 option(DOCVIEW_STATIC_READERS "Link docview and advert as static position-independent programs"
-       ${dv_static_default})
+       ${dv_release_build})
 
 # The same commit built in any folder gives the same bytes: no build paths in the programs or
 # their debug information (the folders are named by fixed words), no times.
@@ -18,7 +21,7 @@ add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=docview"
                     "-ffile-prefix-map=${CMAKE_BINARY_DIR}=build")
 add_link_options(-Wl,--build-id=sha1)
 
-if(NOT DOCVIEW_SANITIZE AND NOT DOCVIEW_FUZZ)
+if(dv_release_build)
   # The compilers here make position-independent programs by default; -fPIE keeps the
   # objects fit for static-pie whatever the compiler's default.
   add_compile_options(-fPIE -fstack-protector-strong -fstack-clash-protection

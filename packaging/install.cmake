@@ -7,13 +7,8 @@ set(dv_programs docview advert mkdocview)
 # Builds without sanitizers keep the debug information in bin/PROGRAM.debug, so that the
 # programs in bin/ (and every reader mkdocview stamps from bin/docview) are the stripped size.
 # Sanitizer builds keep it in place for their reports.
-if(DOCVIEW_SANITIZE OR DOCVIEW_FUZZ)
-  set(dv_split_default OFF)
-else()
-  set(dv_split_default ON)
-endif()
 option(DOCVIEW_SPLIT_DEBUG "Keep the programs' debug information in separate files"
-       ${dv_split_default})
+       ${dv_release_build})
 if(DOCVIEW_SPLIT_DEBUG AND CMAKE_OBJCOPY AND CMAKE_READELF)
   set(stamps)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/split_debug")
