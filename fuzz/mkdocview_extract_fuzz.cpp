@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "require.h"
+#include "scratch_folder.h"
 #include "image/document_image.h"
 #include "image/document_source.h"
 #include "image/extract.h"
@@ -140,14 +141,7 @@ Bytes Hostile(Bytes p, const Elf& e, std::uint8_t how, const std::uint8_t* more,
   return p;
 }
 
-const std::string& ScratchFolder() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dv_extract_fuzz_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return path;
-}
+const std::string& ScratchFolder() { return FuzzScratchFolder("dv_extract_fuzz"); }
 
 // --extract on the container as a file: done exactly where the check accepts it.
 void RequireCommandLineAgrees(const Bytes& container, bool ok) {

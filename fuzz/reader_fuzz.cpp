@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "require.h"
+#include "scratch_folder.h"
 #include "image/document_image.h"
 #include "image/extended_image.h"
 #include "image/image_block.h"
@@ -48,14 +49,7 @@
 namespace {
 
 // A scratch folder for the whole fuzzing run; its contents are removed after every input.
-const std::string& ScratchFolder() {
-  static const std::string path = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dv_reader_fuzz_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
-  }();
-  return path;
-}
+const std::string& ScratchFolder() { return FuzzScratchFolder("dv_reader_fuzz"); }
 
 void EmptyScratchFolder() {
   std::error_code ignored;
