@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -303,18 +304,26 @@ RunResult RunSized(const Program& p, int keys) {
   return r;
 }
 
-RunResult RunCalls(const Program& p, int keys, const std::string& strace) {
-  char name[] = "/tmp/terminal_cost_calls_XXXXXX";
+namespace {
+
+// Runs p under a tool that writes its report to a file (toolArgs gives the tool's arguments
+// for that file), with keys alternating Down and Up, then reads the report into the figures.
+RunResult RunUnderTool(const Program& p, int keys, const std::string& tool, const char* what,
+                       const std::function<std::vector<std::string>(const std::string&)>& toolArgs,
+                       const std::function<void(std::istream&, RunResult&)>& readReport) {
+  char name[] = "/tmp/terminal_cost_report_XXXXXX";
   const int fd = ::mkstemp(name);
-  if (fd < 0) return RunResult{{}, "no file for strace"};
+  if (fd < 0) return RunResult{{}, std::string("no file for ") + what};
   ::close(fd);
-  Program traced = p;
-  traced.path = strace;
-  traced.args = {"-f", "-qq", "-c", "-o", name, "--", p.path};
-  traced.args.insert(traced.args.end(), p.args.begin(), p.args.end());
+  Program wrapped = p;
+  wrapped.path = tool;
+  wrapped.args = toolArgs(name);
+  wrapped.args.push_back("--");
+  wrapped.args.push_back(p.path);
+  wrapped.args.insert(wrapped.args.end(), p.args.begin(), p.args.end());
   RunResult r;
   {
-    Session s(traced, 0, 0);
+    Session s(wrapped, 0, 0);
     if (!s.Terminal().Started() || !s.WaitPage(1)) {
       std::remove(name);
       return Failed(s);
@@ -331,70 +340,57 @@ RunResult RunCalls(const Program& p, int keys, const std::string& strace) {
     s.Quit();
     if (!s.Failure().empty()) r.failure = s.Failure();
   }
-  // strace -c: "% time seconds usecs/call calls errors syscall", a dashed line, the rows, a
-  // dashed line and the total.
   std::ifstream report(name);
-  std::string line;
-  while (std::getline(report, line)) {
-    if (line.empty() || line[0] == '%' || line[0] == '-') continue;
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < line.size();) {
-      const std::size_t from = line.find_first_not_of(' ', at);
-      if (from == std::string::npos) break;
-      const std::size_t to = line.find(' ', from);
-      words.push_back(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
-      at = to == std::string::npos ? line.size() : to;
-    }
-    if (words.size() < 5) continue;
-    // With errors the row has six words, without five: calls is the fourth either way.
-    const std::string& syscall = words.back();
-    r.figures["calls_" + syscall] = std::atof(words[3].c_str());
-  }
+  readReport(report, r);
   std::remove(name);
-  if (r.figures.empty() && r.failure.empty()) r.failure = "no strace report";
+  if (r.figures.empty() && r.failure.empty()) r.failure = std::string("no ") + what + " report";
   return r;
 }
 
-RunResult RunInstructions(const Program& p, int keys, const std::string& valgrind) {
-  char name[] = "/tmp/terminal_cost_instructions_XXXXXX";
-  const int fd = ::mkstemp(name);
-  if (fd < 0) return RunResult{{}, "no file for callgrind"};
-  ::close(fd);
-  Program counted = p;
-  counted.path = valgrind;
-  counted.args = {"-q", "--tool=callgrind", std::string("--callgrind-out-file=") + name, "--",
-                  p.path};
-  counted.args.insert(counted.args.end(), p.args.begin(), p.args.end());
-  RunResult r;
-  {
-    Session s(counted, 0, 0);
-    if (!s.Terminal().Started() || !s.WaitPage(1)) {
-      std::remove(name);
-      return Failed(s);
-    }
-    for (int i = 0; i < keys; ++i) {
-      const bool isDown = i % 2 == 0;
-      s.Terminal().Send(isDown ? p.down : p.up);
-      if (!s.WaitPage(isDown ? 2 : 1, false)) {
-        std::remove(name);
-        return Failed(s);
+}  // namespace
+
+RunResult RunCalls(const Program& p, int keys, const std::string& strace) {
+  const auto args = [](const std::string& report) {
+    return std::vector<std::string>{"-f", "-qq", "-c", "-o", report};
+  };
+  // strace -c: "% time seconds usecs/call calls errors syscall", a dashed line, the rows, a
+  // dashed line and the total.
+  const auto read = [](std::istream& report, RunResult& r) {
+    std::string line;
+    while (std::getline(report, line)) {
+      if (line.empty() || line[0] == '%' || line[0] == '-') continue;
+      std::vector<std::string> words;
+      for (std::size_t at = 0; at < line.size();) {
+        const std::size_t from = line.find_first_not_of(' ', at);
+        if (from == std::string::npos) break;
+        const std::size_t to = line.find(' ', from);
+        words.push_back(line.substr(from, to == std::string::npos ? std::string::npos : to - from));
+        at = to == std::string::npos ? line.size() : to;
       }
+      if (words.size() < 5) continue;
+      // With errors the row has six words, without five: calls is the fourth either way.
+      const std::string& syscall = words.back();
+      r.figures["calls_" + syscall] = std::atof(words[3].c_str());
     }
-    s.WaitQuiet();
-    s.Quit();
-    if (!s.Failure().empty()) r.failure = s.Failure();
-  }
+  };
+  return RunUnderTool(p, keys, strace, "strace", args, read);
+}
+
+RunResult RunInstructions(const Program& p, int keys, const std::string& valgrind) {
+  const auto args = [](const std::string& report) {
+    return std::vector<std::string>{"-q", "--tool=callgrind", "--callgrind-out-file=" + report};
+  };
   // callgrind's profile ends with "summary: N" (later versions say "totals: N"), N the
   // instructions the program ran.
-  std::ifstream profile(name);
-  std::string line;
-  while (std::getline(profile, line)) {
-    for (const char* label : {"summary: ", "totals: "})
-      if (line.rfind(label, 0) == 0) r.figures["instructions"] = std::atof(line.c_str() + std::strlen(label));
-  }
-  std::remove(name);
-  if (r.figures.empty() && r.failure.empty()) r.failure = "no callgrind profile";
-  return r;
+  const auto read = [](std::istream& profile, RunResult& r) {
+    std::string line;
+    while (std::getline(profile, line)) {
+      for (const char* label : {"summary: ", "totals: "})
+        if (line.rfind(label, 0) == 0)
+          r.figures["instructions"] = std::atof(line.c_str() + std::strlen(label));
+    }
+  };
+  return RunUnderTool(p, keys, valgrind, "callgrind", args, read);
 }
 
 RunResult RunFastLine(const Program& p) {
