@@ -76,7 +76,6 @@ class InlinePlatform : public Platform {
   std::string Restore() const;
 
   InlineOptions options_;
-  int fd_ = STDOUT_FILENO;
   TerminalSession session_{STDOUT_FILENO, STDOUT_FILENO};
   termios running_{};
   int endSignal_ = 0;  // the signal that ends the program, once one has come
@@ -94,7 +93,7 @@ InlinePlatform::InlinePlatform(const InlineOptions& options)
     : options_(options),
       streams_("", ""),
       bios_(AdapterKind::Vga, [this] { return streams_.PrinterStatus(); }) {
-  presenter_ = PresenterFromEnvironment(fd_);
+  presenter_ = PresenterFromEnvironment(session_.OutFd());
   if (const termios* found = session_.FoundModes()) {
     running_ = *found;
     // No echo, so typed keys do not disturb the picture; they stay queued, unread. NOFLSH keeps
@@ -111,7 +110,7 @@ InlinePlatform::~InlinePlatform() {
   // alone; after a signal (a hang-up too: the terminal may still be there) it is given back
   // without waiting for it.
   std::optional<NonBlockingWrites> noWait;
-  if (endedBySignal_) noWait.emplace(fd_);
+  if (endedBySignal_) noWait.emplace(session_.OutFd());
   const int closeMs = endedBySignal_ ? 0 : -1;
   if (writeError_ == 0) {
     if (presenter_) {
@@ -146,7 +145,7 @@ void InlinePlatform::EndForSignal(int signo) {
   // A hang-up need not mean the terminal is gone: it is given back, without waiting for it.
   endedBySignal_ = true;
   if (signo == SIGINT && !frameCut_) {
-    const NonBlockingWrites noWait(fd_);
+    const NonBlockingWrites noWait(session_.OutFd());
     TryWrite("^C\r\n", 0);
   }
   throw ProgramExit{ExitCodeForSignal(signo), false, signo};
