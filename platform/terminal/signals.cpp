@@ -107,9 +107,7 @@ unsigned SignalWatch::Peek() const {
 
 bool SignalWatch::HangUpWithin(int ms) {
   if ((Take() & kSignalHangUp) != 0) return true;
-  pollfd p{gWakeRead, POLLIN, 0};
-  while (::poll(&p, 1, ms) < 0 && errno == EINTR) {
-  }
+  SleepUntilUs(NowUs() + static_cast<std::uint64_t>(ms) * 1000);
   return (Take() & kSignalHangUp) != 0;
 }
 
