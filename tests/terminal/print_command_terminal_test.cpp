@@ -47,6 +47,20 @@ int Zombies(const std::vector<Child>& children) {
   return n;
 }
 
+// Once its commands have ended docview has no child left, dead or alive.
+void ExpectNoChildLeft(PtyTerminal& t) {
+  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
+      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
+      << " children";
+}
+
+// A command docview no longer waits for is still running, not a zombie.
+void ExpectOneCommandRunning(const PtyTerminal& t, const std::string& which) {
+  const std::vector<Child> running = ChildrenOf(t.Pid());
+  EXPECT_TRUE(running.size() == 1u && running[0].state != 'Z')
+      << which << " should be left running: " << running.size() << " children";
+}
+
 TEST(PrintCommand, ThreeCancelledPrintsLeaveNoZombieOnceTheyEnd) {
   ScratchFolder scratch;
   PtyOptions options;
@@ -75,10 +89,7 @@ TEST(PrintCommand, ThreeCancelledPrintsLeaveNoZombieOnceTheyEnd) {
   EXPECT_EQ(ChildrenOf(t.Pid()).size(), 3u) << "the cancelled commands should still run";
   std::ofstream(release).put('\n');
   const auto cancelled = std::chrono::steady_clock::now();
-  // Once the commands have ended docview has no child left, dead or alive.
-  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
-      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
-      << " children";
+  ExpectNoChildLeft(t);
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s) << "collected only at a key";
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
@@ -120,13 +131,9 @@ TEST_F(CancelledPrint, EscDuringTheSendingEndsTheJobAndTheCommandIsCollectedLate
   t.Send("\x1b[B");
   EXPECT_TRUE(t.WaitForRowText(25, "    24", 10s)) << t.ScreenText();
   EXPECT_EQ(t.ScreenText().find("PRINTER NOT READY"), std::string::npos) << t.ScreenText();
-  const std::vector<Child> running = ChildrenOf(t.Pid());
-  EXPECT_TRUE(running.size() == 1u && running[0].state != 'Z')
-      << "the cancelled command should be left running: " << running.size() << " children";
+  ExpectOneCommandRunning(t, "the cancelled command");
   std::ofstream(release).put('\n');
-  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
-      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
-      << " children";
+  ExpectNoChildLeft(t);
   // Less than the document's own text reached the command: the Esc came during the sending.
   EXPECT_LT(ReadFile(taken).size(), document_.size());
   t.Send("\x1b");
@@ -183,13 +190,9 @@ TEST_F(PausedPrint, NoAtThePauseGoesOnAtOnceAndASlowCommandStillGetsThePageAndIt
   t.Send("\x1b[B");
   EXPECT_TRUE(t.WaitFor([&] { return t.RowTrimmed(24) == "Line 24"; }, 10s)) << t.ScreenText();
   EXPECT_EQ(t.ScreenText().find("PRINTER NOT READY"), std::string::npos) << t.ScreenText();
-  const std::vector<Child> running = ChildrenOf(t.Pid());
-  EXPECT_TRUE(running.size() == 1u && running[0].state != 'Z')
-      << "the command should be left running: " << running.size() << " children";
+  ExpectOneCommandRunning(t, "the command");
   std::ofstream(release).put('\n');
-  EXPECT_TRUE(t.WaitFor([&] { return ChildrenOf(t.Pid()).empty(); }, 15s))
-      << Zombies(ChildrenOf(t.Pid())) << " zombies of " << ChildrenOf(t.Pid()).size()
-      << " children";
+  ExpectNoChildLeft(t);
   EXPECT_EQ(ReadFile(printed), FirstPage());
   t.Send("\x1b");
   EXPECT_EQ(t.WaitExit(), 0);
